@@ -1,0 +1,20 @@
+// Leaving the application early, and the rerun flag.
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
+#include "core/errors.h"
+
+extern "C" {
+
+void intr6() {
+  fbrt::dseg.rerunf = -1;
+  throw fbrt::Unwind{fbrt::Unwind::To::restart, 0};
+}
+
+void intr16(std::int32_t result) { throw fbrt::Unwind{fbrt::Unwind::To::shutdown, result}; }
+
+std::int32_t intr19() { return fbrt::dseg.rerunf; }
+
+void intr25(std::int32_t value) { fbrt::dseg.rerunf = value; }
+
+}  // extern "C"

@@ -1,0 +1,214 @@
+#include "core/window.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "core/dseg.h"
+
+namespace fbrt {
+
+std::byte* window_base = window::base();
+
+namespace window {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kStaticBytes = 0x00100000;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fbrt: cannot reserve application memory (%s)\n", what);
+  std::abort();
+}
+
+struct Layout {
+  std::byte* base = nullptr;       // host address of application address 0
+  std::byte* statics = nullptr;    // host address of the static region
+  Addr heaplo = 0;
+  Addr constlo = 0;
+  Addr consthi = 0;
+  Addr constnext = 0;
+  Addr blockslo = 0;
+  Addr blockshi = 0;
+  Addr fb = 0;                     // current framebuffer mapping, 0 for none
+  std::size_t fbbytes = 0;
+};
+
+// Maps fresh read-write zero pages at a fixed host address inside the window.
+void commit(std::byte* at, std::size_t bytes) {
+  if (mmap(at, bytes, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
+    fail("commit");
+}
+
+std::byte* anywhere(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) fail("map");
+  return static_cast<std::byte*>(p);
+}
+
+Layout make_layout() {
+  Layout l;
+  if constexpr (kReserved) {
+    void* w = mmap(nullptr, kWindowBytes, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (w == MAP_FAILED) fail("reserve");
+    l.base = static_cast<std::byte*>(w);
+    l.statics = l.base + kStaticLo;
+    commit(l.statics, kStaticBytes);
+    l.heaplo = kHeapLo;
+    // The heap; the page above it stays PROT_NONE as a guard.
+    commit(l.base + kHeapLo, kHeapBytes);
+    l.constlo = l.constnext = kConstLo;
+    l.consthi = kConstHi;
+    commit(l.base + kConstLo, kConstHi - kConstLo);
+    l.blockslo = kBlocksLo;
+    l.blockshi = kBlocksHi;
+    commit(l.base + kBlocksLo, kBlocksHi - kBlocksLo);
+  } else {
+    // 32-bit host: machine addresses are application addresses.
+    l.base = nullptr;
+    l.statics = anywhere(kStaticBytes);
+    std::byte* heap = anywhere(kHeapBytes + kPage);
+    mprotect(heap + kHeapBytes, kPage, PROT_NONE);
+    l.heaplo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(heap));
+    std::byte* consts = anywhere(kConstHi - kConstLo);
+    l.constlo = l.constnext = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(consts));
+    l.consthi = l.constlo + (kConstHi - kConstLo);
+    std::byte* blocks = anywhere(std::size_t{64} << 20);
+    l.blockslo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(blocks));
+    l.blockshi = l.blockslo + (std::uint32_t{64} << 20);
+  }
+  return l;
+}
+
+Layout& layout() {
+  static Layout l = make_layout();
+  return l;
+}
+
+// Free and used system blocks, kept in library memory so that an application
+// writing past a block cannot corrupt the allocator.
+struct Blocks {
+  std::map<Addr, std::size_t> free;
+  std::map<Addr, std::size_t> used;
+  Addr next = 0;
+};
+
+Blocks& blocks() {
+  static Blocks b;
+  return b;
+}
+
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+std::byte* base() { return layout().base; }
+Addr heaplo() { return layout().heaplo; }
+void* static_region() { return layout().statics; }
+
+Addr map_shared(int fd, std::size_t bytes) {
+  Layout& l = layout();
+  unmap_shared();
+  if (bytes == 0) return 0;
+  if constexpr (kReserved) {
+    if (bytes > kWindowBytes - kFramebufLo) return 0;
+    void* p = mmap(l.base + kFramebufLo, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
+                   fd, 0);
+    if (p == MAP_FAILED) {
+      // MAP_FIXED may have dropped the reservation there: put it back.
+      mmap(l.base + kFramebufLo, bytes, PROT_NONE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+      return 0;
+    }
+    l.fb = kFramebufLo;
+  } else {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return 0;
+    l.fb = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
+  }
+  l.fbbytes = bytes;
+  return l.fb;
+}
+
+void unmap_shared() {
+  Layout& l = layout();
+  if (l.fb == 0) return;
+  if constexpr (kReserved) {
+    mmap(l.base + l.fb, l.fbbytes, PROT_NONE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+  } else {
+    munmap(ptr(l.fb), l.fbbytes);
+  }
+  l.fb = 0;
+  l.fbbytes = 0;
+}
+
+Addr place_constant(const void* data, std::size_t bytes) {
+  Layout& l = layout();
+  const std::size_t room = l.consthi - l.constnext;
+  const std::size_t need = round_up(bytes, 16);
+  if (need > room) return 0;
+  Addr a = l.constnext;
+  std::memcpy(ptr(a), data, bytes);
+  l.constnext += static_cast<Addr>(need);
+  return a;
+}
+
+void seal_constants() {
+  Layout& l = layout();
+  mprotect(ptr(l.constlo), l.consthi - l.constlo, PROT_READ);
+}
+
+Addr block_alloc(std::size_t bytes) {
+  Layout& l = layout();
+  Blocks& b = blocks();
+  if (b.next == 0) b.next = l.blockslo;
+  const std::size_t need = round_up(bytes == 0 ? 1 : bytes, 16);
+  if (need > l.blockshi - l.blockslo) return 0;
+  for (auto it = b.free.begin(); it != b.free.end(); ++it) {
+    if (it->second < need) continue;
+    Addr a = it->first;
+    std::size_t left = it->second - need;
+    b.free.erase(it);
+    if (left) b.free.emplace(a + static_cast<Addr>(need), left);
+    b.used.emplace(a, need);
+    return a;
+  }
+  if (need > l.blockshi - b.next) return 0;
+  Addr a = b.next;
+  b.next += static_cast<Addr>(need);
+  b.used.emplace(a, need);
+  return a;
+}
+
+bool block_free(Addr a) {
+  Blocks& b = blocks();
+  auto it = b.used.find(a);
+  if (it == b.used.end()) return false;
+  std::size_t size = it->second;
+  b.used.erase(it);
+  // Coalesce with the free neighbours on both sides.
+  auto next = b.free.lower_bound(a);
+  if (next != b.free.end() && next->first == a + size) {
+    size += next->second;
+    next = b.free.erase(next);
+  }
+  if (next != b.free.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == a) {
+      prev->second += size;
+      return true;
+    }
+  }
+  b.free.emplace(a, size);
+  return true;
+}
+
+}  // namespace window
+}  // namespace fbrt

@@ -1,0 +1,193 @@
+#include "support/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fbrt::test {
+
+namespace {
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool overridden = false;
+    for (const auto& x : extra) overridden |= x.substr(0, x.find('=')) == name;
+    if (!overridden) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> env) {
+  struct winsize ws {};
+  ws.ws_row = 30;
+  ws.ws_col = 80;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+    throw std::runtime_error("openpty failed");
+  tcgetattr(slave_, &before_);
+  int errpipe[2];
+  if (pipe(errpipe) != 0) throw std::runtime_error("pipe failed");
+  const auto envs = merged_environment(env);
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::vector<char*> cenv;
+  for (auto& e : const_cast<std::vector<std::string>&>(envs)) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(errpipe[1], 2);
+    close(master_);
+    close(slave_);
+    close(errpipe[0]);
+    close(errpipe[1]);
+    ::signal(SIGPIPE, SIG_DFL);
+    execve(cargv[0], cargv.data(), cenv.data());
+    _exit(127);
+  }
+  close(errpipe[1]);
+  errfd_ = errpipe[0];
+  fcntl(master_, F_SETFL, O_NONBLOCK);
+  fcntl(errfd_, F_SETFL, O_NONBLOCK);
+}
+
+PtyProcess::~PtyProcess() {
+  if (!done_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  if (errfd_ >= 0) close(errfd_);
+}
+
+void PtyProcess::type(std::string_view bytes) {
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
+    if (n > 0) {
+      off += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      pump(10ms);
+    }
+  }
+}
+
+void PtyProcess::pump(std::chrono::milliseconds timeout) {
+  struct pollfd fds[2] = {{master_, POLLIN, 0}, {errfd_, POLLIN, 0}};
+  if (poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return;
+  char buf[4096];
+  for (int i = 0; i < 2; ++i) {
+    if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+    for (;;) {
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) break;
+      (i == 0 ? out_ : err_).append(buf, static_cast<std::size_t>(n));
+    }
+  }
+}
+
+bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds timeout,
+                          std::size_t from) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    if (out_.size() >= from && out_.find(needle, from) != std::string::npos) return true;
+    if (Clock::now() >= end) return false;
+    if (done_) {
+      pump(0ms);
+      return out_.find(needle, from) != std::string::npos;
+    }
+    pump(20ms);
+    if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+  }
+}
+
+void PtyProcess::drain(std::chrono::milliseconds quiet) {
+  for (;;) {
+    const std::size_t before = out_.size() + err_.size();
+    pump(quiet);
+    if (out_.size() + err_.size() == before) return;
+  }
+}
+
+int PtyProcess::wait(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (!done_) {
+    pump(20ms);
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      done_ = true;
+      break;
+    }
+    if (Clock::now() >= end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      done_ = true;
+      status_ = -1;
+    }
+  }
+  drain(50ms);
+  return status_;
+}
+
+int PtyProcess::exit_code() const {
+  return done_ && status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+int PtyProcess::term_signal() const {
+  return done_ && status_ != -1 && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
+struct termios PtyProcess::settings() const {
+  struct termios t {};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+void PtyProcess::signal(int sig) { kill(pid_, sig); }
+
+std::string app(const std::string& name) { return std::string(FBRT_TEST_APPS) + "/" + name; }
+
+std::string built(const std::string& relative) {
+  return std::string(FBRT_BUILD_DIR) + "/" + relative;
+}
+
+std::string onlcr(std::string_view written) {
+  std::string out;
+  for (char c : written) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool same_settings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace fbrt::test

@@ -1,0 +1,82 @@
+// Runs a program on a pseudo-terminal: type bytes at it, read exactly what it
+// writes, get its exit status, and read the terminal settings it leaves.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fbrt::test {
+
+using namespace std::chrono_literals;
+
+class PtyProcess {
+ public:
+  // Starts argv[0] (a path) with the current environment plus `env`
+  // ("NAME=value" entries, overriding). Standard input and output are the
+  // pty; standard error is collected apart.
+  explicit PtyProcess(std::vector<std::string> argv, std::vector<std::string> env = {});
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // Writes bytes to the terminal as if typed.
+  void type(std::string_view bytes);
+
+  // Reads until `needle` has appeared in the output (after position `from`),
+  // or the time is up. Returns whether it appeared.
+  bool wait_for(std::string_view needle, std::chrono::milliseconds timeout = 10s,
+                std::size_t from = 0);
+
+  // Reads whatever arrives within `quiet` of silence.
+  void drain(std::chrono::milliseconds quiet = 100ms);
+
+  // Waits for the process to end (killing it after the timeout) and reads the
+  // rest of its output. Returns the raw wait status.
+  int wait(std::chrono::milliseconds timeout = 20s);
+
+  // Exit code after wait(), or -1 when it was ended by a signal.
+  int exit_code() const;
+  int term_signal() const;  // the signal that ended it, or 0
+
+  const std::string& output() const { return out_; }
+  const std::string& errors() const { return err_; }
+
+  // The terminal's settings now, and as they were before the program started.
+  struct termios settings() const;
+  const struct termios& settings_before() const { return before_; }
+
+  pid_t pid() const { return pid_; }
+  void signal(int sig);
+
+ private:
+  void pump(std::chrono::milliseconds timeout);
+  int master_ = -1;
+  int slave_ = -1;
+  int errfd_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool done_ = false;
+  std::string out_;
+  std::string err_;
+  struct termios before_ {};
+};
+
+// Path of a test application built from tests/process/apps.
+std::string app(const std::string& name);
+
+// Path of a program of the build tree (for example "app/clock/tubeclock").
+std::string built(const std::string& relative);
+
+// What the terminal shows for bytes a program wrote in raw mode, where output
+// post-processing (ONLCR) still turns every LF into CR LF.
+std::string onlcr(std::string_view written);
+
+// True when the termios records agree in every field a program may change.
+bool same_settings(const struct termios& a, const struct termios& b);
+
+}  // namespace fbrt::test
