@@ -18,9 +18,9 @@ std::string first_word() {
 }
 
 // Raises from a few calls deep, so the unwinding has frames to abandon.
-void deep(int n, std::int32_t result) {
-  if (n > 0) deep(n - 1, result);
-  intr16(result);
+std::int32_t deep(int n, std::int32_t result) {
+  if (n == 0) intr16(result);
+  return deep(n - 1, result) + 1;
 }
 
 }  // namespace
