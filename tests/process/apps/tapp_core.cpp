@@ -18,9 +18,15 @@ std::string first_word() {
 }
 
 // Raises from a few calls deep, so the unwinding has frames to abandon.
-std::int32_t deep(int n, std::int32_t result) {
+// Each level keeps an object with a destructor, as application frames would.
+struct Level {
+  std::string name;
+};
+
+void deep(int n, std::int32_t result) {
+  Level level{std::to_string(n)};
   if (n == 0) intr16(result);
-  return deep(n - 1, result) + 1;
+  if (!level.name.empty()) deep(n - 1, result);
 }
 
 }  // namespace
