@@ -22,11 +22,19 @@ extern std::byte* window_base;
 
 template <class T = std::byte>
 inline T* ptr(Addr a) noexcept {
-  return reinterpret_cast<T*>(window_base + a);
+  if constexpr (sizeof(void*) == 4) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(a));
+  } else {
+    return reinterpret_cast<T*>(window_base + a);
+  }
 }
 
 inline Addr addr(const void* p) noexcept {
-  return static_cast<Addr>(static_cast<const std::byte*>(p) - window_base);
+  if constexpr (sizeof(void*) == 4) {
+    return static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
+  } else {
+    return static_cast<Addr>(static_cast<const std::byte*>(p) - window_base);
+  }
 }
 
 inline std::uint8_t peek8(Addr a) noexcept { return *ptr<std::uint8_t>(a); }
