@@ -156,14 +156,26 @@ void intr101(fbrt_addr destination, fbrt_i32 value, std::uint32_t count);    // 
 fbrt_i32 intr102(fbrt_i32 flag);    // blanks (non-zero) or unblanks the display
 
 // ---- Real numbers
-fbrt::RealSlot intr46(fbrt_i32 n);  // reserves n reals on the heap; error 2
-double intr47(fbrt_i32 device);     // reads a real
+// Reserves n reals (8 bytes each) on the heap and returns the old heap pointer
+// as a real vector slot (address in the low word, 0x3FF00000 in the high word).
+// Error 2 when the heap would reach its limit, and for a negative n, which
+// would move the heap pointer down over storage in use: then the slot holds
+// address 0 and the heap pointer stays where it was.
+fbrt::RealSlot intr46(fbrt_i32 n);
+// Reads a real in decimal; 0.0 at the end of data. On a device above 8, error 3
+// ends the number as the end of data does.
+double intr47(fbrt_i32 device);
 void intr48(fbrt_i32 device, double x);  // writes a real in the current format
 double intr49(fbrt_i32 i);          // integer to real
-fbrt_i32 intr50(double x);          // nearest integer (ties to even); error 9
+// Nearest integer, ties to even. Error 9 when it does not fit or x is not a
+// number: then 2147483647 above, -2147483648 below, 0 for not-a-number.
+fbrt_i32 intr50(double x);
 double intr51(double x);            // absolute value
-void intr52(fbrt_i32 before, fbrt_i32 after);  // output format
-double intr53(double x);            // square root; error 10 for a NaN result
+// Output format: before > 0 fixed-point in a field of that width, 0 scientific,
+// < 0 engineering; `after` digits after the point. An `after` of 0 or below
+// writes no point and no fraction, rounded as for 0.
+void intr52(fbrt_i32 before, fbrt_i32 after);
+double intr53(double x);            // square root; error 10 for a NaN result, which it returns
 double intr54(double x);            // log
 double intr55(double x);            // exp
 double intr56(double x);            // sin
