@@ -98,7 +98,11 @@ void intr27(fbrt_i32 device, fbrt_i32 value);  // writes 8 upper-case hex digits
 
 // ---- Files
 fbrt_i32 intr29(fbrt_addr name, fbrt_i32 mode);  // opens (0 read, 1 write); -1 and error 3
-void intr24(fbrt_i32 handle, fbrt_i32 mode);     // attaches: 'i'/'I' input, 'o'/'O' output
+// Attaches a handle to device 3 (both sides read and write descriptor 0 until
+// then): 'i'/'I' input, 'o'/'O' output; upper case buffers through 1024 bytes,
+// and a refill never asks for more. End of file reads 26 without an error; a
+// failing read gives 26 and raises error 3, in both modes.
+void intr24(fbrt_i32 handle, fbrt_i32 mode);
 void intr32(fbrt_i32 handle);       // closes a handle; error 3 on failure
 
 // ---- Framebuffer and video modes
