@@ -1,7 +1,72 @@
-// Not yet built: the mouse.
+// The mouse: position clamped to the screen, raw movement (mickeys) and
+// buttons, from the PS/2 packets of the mouse device.
+#include "platform/mouse.h"
+
 #include <fbrt/intrinsics.h>
 
-extern "C" {
-std::int32_t intr85() { return 0; }
-void intr77(std::int32_t) {}
+#include "core/dseg.h"
+
+namespace fbrt {
+
+namespace {
+
+std::int32_t clamp(std::int32_t v, std::uint32_t limit) {
+  const auto hi = static_cast<std::int32_t>(limit);
+  return v < 0 ? 0 : v > hi ? hi : v;
 }
+
+// Byte 0 carries the buttons in bits 0-2 and the signs of the two 9-bit
+// movements in bits 4 (x) and 5 (y); bytes 1 and 2 are their low 8 bits.
+void readmice() {
+  std::uint8_t* packet = ptr<std::uint8_t>(dseg.micemem);
+  if (mouse::read_packet(dseg.micefd, packet) < 3) {
+    dseg.micedx = dseg.micedy = 0;
+    return;
+  }
+  dseg.micebut = packet[0] & 7;
+  dseg.micedx = packet[1] - ((packet[0] & 0x10) ? 256 : 0);
+  dseg.mickx += dseg.micedx;
+  dseg.micedy = packet[2] - ((packet[0] & 0x20) ? 256 : 0);
+  dseg.micky += dseg.micedy;
+}
+
+}  // namespace
+
+}  // namespace fbrt
+
+extern "C" {
+
+std::int32_t intr85() {
+  using fbrt::dseg;
+  dseg.micefd = fbrt::mouse::open();
+  if (dseg.micefd < 0) return 0;
+  dseg.mickx = dseg.micky = dseg.mickx0 = dseg.micky0 = 0;
+  dseg.micebut = 0;
+  // The screen was just cleared (or nothing is drawn yet): the pixels under
+  // a pointer shown before are gone, there is nothing to put back.
+  dseg.mouseptron = 0;
+  dseg.micex = dseg.mousex = static_cast<std::int32_t>(dseg.scrwidth >> 1);
+  dseg.micey = dseg.mousey = static_cast<std::int32_t>(dseg.scrheight >> 1);
+  return -1;
+}
+
+fbrt::Addr intr86() {
+  using fbrt::dseg;
+  fbrt::readmice();
+  dseg.micex = fbrt::clamp(dseg.micex + dseg.micedx, dseg.scrwidth);
+  dseg.micey = fbrt::clamp(dseg.micey + dseg.micedy, dseg.scrheight);
+  dseg.micey_ = static_cast<std::int32_t>(dseg.scrheight) - dseg.micey;
+  return fbrt::addr(&dseg.micex);
+}
+
+fbrt::Addr intr87() {
+  using fbrt::dseg;
+  fbrt::readmice();
+  dseg.mickdx = dseg.mickx - dseg.mickx0;
+  dseg.mickx0 = dseg.mickx;
+  dseg.mickdy = dseg.micky - dseg.micky0;
+  dseg.micky0 = dseg.micky;
+  return fbrt::addr(&dseg.mickdx);
+}
+
+}  // extern "C"

@@ -1,0 +1,110 @@
+// The mouse pointer: an arrow drawn through the point operations, with the
+// pixels under it saved so that it can move over a picture.
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
+
+namespace fbrt {
+
+namespace {
+
+constexpr int kRows = 21;
+constexpr int kColumns = 12;
+
+// "#" outline in colour 0, "." the fill colour, space not drawn. The hot
+// spot is the top-left character.
+constexpr char smptr[kRows][kColumns + 1] = {
+    "#           ", "##          ", "#.#         ", "#..#        ", "#...#       ", "#....#      ",
+    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.........# ", "#......#####",
+    "#...#..#    ", "#..##..#    ", "#.#  #..#   ", "##   #..#   ", "#     #..#  ", "      #..#  ",
+    "       #..# ", "       #..# ", "        ##  ",
+};
+
+// Every walk over the rectangle runs from the bottom-right corner to the hot
+// spot, so the last point plotted leaves the pen at (mousex, mousey).
+template <class Pixel>
+void each_pixel(Pixel pixel) {
+  for (int r = kRows - 1; r >= 0; --r)
+    for (int c = kColumns - 1; c >= 0; --c) pixel(r, c, dseg.mousex + c, dseg.mousey + r);
+}
+
+std::uint32_t* mousebg() { return ptr<std::uint32_t>(dseg.pmousebg); }
+
+void showmptr() {
+  // White: palette index 31 of the default palette, or every bit of a
+  // direct colour value. Black is 0, except where the top byte of a colour
+  // is its opacity: there 0 would leave the outline unseen.
+  const std::int32_t fill = dseg.scrdepth <= 8 ? 31 : -1;
+  const std::int32_t outline = dseg.scrdepth > 24 ? static_cast<std::int32_t>(0xFF000000u) : 0;
+  each_pixel([fill, outline](int r, int c, std::int32_t x, std::int32_t y) {
+    if (smptr[r][c] == '#')
+      intr41(x, y, outline);
+    else if (smptr[r][c] == '.')
+      intr41(x, y, fill);
+  });
+}
+
+void savembg() {
+  each_pixel([](int r, int c, std::int32_t x, std::int32_t y) {
+    mousebg()[r * kColumns + c] = static_cast<std::uint32_t>(intr44(x, y));
+  });
+}
+
+// Where a point blends with what is there (above 24 bits per pixel), a
+// saved pixel plotted back would come out one step darker in every byte, a
+// trail wherever the pointer went; there it is written back as it was read.
+void put_back(std::int32_t x, std::int32_t y, std::uint32_t saved) {
+  if (dseg.scrdepth <= 24) return intr41(x, y, static_cast<std::int32_t>(saved));
+  intr43(x, y);
+  const auto ux = static_cast<std::uint32_t>(x);
+  const auto uy = static_cast<std::uint32_t>(y);
+  if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
+  *ptr<std::uint32_t>(dseg.framebuf + (uy * dseg.scrwidth + ux) * 4) = saved;
+}
+
+void restmbg() {
+  each_pixel([](int r, int c, std::int32_t x, std::int32_t y) {
+    put_back(x, y, mousebg()[r * kColumns + c]);
+  });
+}
+
+// The screen row of the mouse: micey counts up from the bottom edge.
+std::int32_t mouse_row() { return static_cast<std::int32_t>(dseg.scrheight) - dseg.micey; }
+
+}  // namespace
+
+}  // namespace fbrt
+
+extern "C" {
+
+void intr77(std::int32_t flag) {
+  using namespace fbrt;
+  if (flag != 0) {
+    if (dseg.mouseptron != 0) return;
+    dseg.mouseptron = flag;
+    dseg.mousex = dseg.micex;
+    dseg.mousey = mouse_row();
+    savembg();
+    showmptr();
+  } else if (dseg.mouseptron != 0) {
+    dseg.mouseptron = 0;
+    restmbg();
+  }
+}
+
+void intr78() {
+  using namespace fbrt;
+  const Addr record = intr86();
+  // A hidden pointer follows nothing: intr77 places it when it is shown.
+  if (dseg.mouseptron == 0) return;
+  const std::int32_t x = peek32(record);
+  const std::int32_t row = peek32(record + 4);
+  if (x == dseg.mousex && row == dseg.mousey) return;
+  restmbg();
+  dseg.mousex = x;
+  dseg.mousey = row;
+  savembg();
+  showmptr();
+}
+
+}  // extern "C"
