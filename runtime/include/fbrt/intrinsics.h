@@ -97,7 +97,11 @@ fbrt_i32 intr26(fbrt_i32 device);   // reads up to 8 hex digits
 void intr27(fbrt_i32 device, fbrt_i32 value);  // writes 8 upper-case hex digits
 
 // ---- Files
-fbrt_i32 intr29(fbrt_addr name, fbrt_i32 mode);  // opens (0 read, 1 write); -1 and error 3
+// Opens a file: mode 0 for reading, 1 created for writing (0666 less the
+// umask). The name (packed or zero-terminated text) skips leading spaces and
+// ends before a control character, space, DEL or comma, or after a character
+// with bit 7 set; more than 255 characters is refused. -1 and error 3 on failure.
+fbrt_i32 intr29(fbrt_addr name, fbrt_i32 mode);
 // Attaches a handle to device 3 (both sides read and write descriptor 0 until
 // then): 'i'/'I' input, 'o'/'O' output; upper case buffers through 1024 bytes,
 // and a refill never asks for more. End of file reads 26 without an error; a
