@@ -1,14 +1,117 @@
-// Not yet built: the console and keyboard devices. Output goes straight to the
-// terminal; input reports end of data.
+// Device 0, the console: a line typed and edited by the user, handed out one
+// character per read. Both terminal devices write through conout.
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
+#include "devices/keyboard.h"
 
 namespace fbrt {
 
-std::int32_t openi0() { return 0; }
-std::int32_t chin0() { return 26; }
-std::int32_t openi1() { return 0; }
-std::int32_t chin1() { return 26; }
-std::int32_t conout(std::int32_t c) { return putcharnow(c); }
+namespace {
+
+constexpr std::int32_t kLineMax = 127;
+constexpr std::int32_t kFormFeed = 12;
+constexpr std::int32_t kCellWidth = 8;
+constexpr std::int32_t kCellHeight = 16;
+constexpr std::int32_t kTabWidth = 64;
+
+// The pen wraps like every integer of the run state.
+std::int32_t moved(std::int32_t v, std::int32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(by));
+}
+
+// Echoes go straight to the terminal and leave the pen alone: the pen follows
+// what the application writes, not what the user types.
+std::int32_t echo_of(std::int32_t c) {
+  if (c == CR || c == TAB || c >= 32) return c;
+  return '^';
+}
+
+// Collects one line into kbbuf. Function and cursor keys leave no trace. When
+// standard input is at its end the line ends at once, keeping what was typed,
+// with the end-of-data character as its last character (when there is room,
+// as for CR); the reader thus meets 26 instead of waiting for a CR that can
+// never come.
+void collect_line() {
+  std::int32_t n = 0;
+  for (;;) {
+    const std::int32_t c = chin1();
+    if (c == 0) {
+      chin1();
+      continue;
+    }
+    if (c == EOF_CH && stdin_ended()) {
+      if (n < kLineMax) dseg.kbbuf[n++] = static_cast<std::uint8_t>(EOF_CH);
+      break;
+    }
+    if (c == BS) {
+      if (n > 0) {
+        --n;
+        putcharnow(BS);
+        putcharnow(' ');
+        putcharnow(BS);
+      }
+      continue;
+    }
+    if (n < kLineMax) {
+      dseg.kbbuf[n++] = static_cast<std::uint8_t>(c);
+      putcharnow(echo_of(c));
+    }
+    if (c == CR) {
+      putcharnow(LF);
+      break;
+    }
+  }
+  dseg.kbbufsiz = n;
+  dseg.kbinx = 0;
+}
+
+}  // namespace
+
+std::int32_t chin0() {
+  if (dseg.kbinx >= dseg.kbbufsiz) collect_line();
+  const std::int32_t c = dseg.kbbuf[dseg.kbinx++];
+  dseg.lastch = c;
+  return c;
+}
+
+std::int32_t openi0() {
+  dseg.kbinx = 0;
+  dseg.kbbufsiz = 0;
+  return openi1();
+}
+
+std::int32_t conout(std::int32_t c) {
+  switch (c) {
+    case kFormFeed:
+      text("\x1b[2J\x1b[1;1H");
+      dseg.penx = 0;
+      dseg.peny = 0;
+      break;
+    case BEL:
+      intr39(1, 2, 1024);
+      break;
+    case LF:
+      putcharnow(LF);
+      dseg.penx = 0;
+      dseg.peny = moved(dseg.peny, kCellHeight);
+      break;
+    default:
+      putcharnow(c);
+      if (c == CR) {
+        dseg.penx = 0;
+      } else if (c == TAB) {
+        dseg.penx = moved(dseg.penx & -kTabWidth, kTabWidth);
+      } else if (c == BS) {
+        dseg.penx = moved(dseg.penx, -kCellWidth);
+      } else {
+        dseg.penx = moved(dseg.penx, kCellWidth);
+      }
+      break;
+  }
+  return c;
+}
 
 }  // namespace fbrt

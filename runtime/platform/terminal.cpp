@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,5 +45,34 @@ bool read_byte(std::uint8_t& c) {
   } while (r < 0 && errno == EINTR);
   return r == 1;
 }
+
+// The request numbers are the ones the Linux terminal layer defines; they are
+// spelled out so that a missing header constant cannot change them.
+namespace request {
+constexpr unsigned long fionread = 0x541B;
+constexpr unsigned long tioclinux = 0x541C;
+constexpr unsigned long kdgkbled = 0x4B64;
+constexpr unsigned long tiocsti = 0x5412;
+}  // namespace request
+
+std::int32_t bytes_waiting() {
+  int count = 0;
+  ioctl(0, request::fionread, &count);
+  return count;
+}
+
+// The console reads and writes only the first byte of these words; on a
+// little-endian machine that is the low byte.
+void linux_console_request(std::int32_t& word) {
+  std::int32_t w = word;
+  if (ioctl(0, request::tioclinux, &w) == 0) word = w;
+}
+
+void keyboard_lock_flags(std::int32_t& word) {
+  std::int32_t w = word;
+  if (ioctl(0, request::kdgkbled, &w) == 0) word = w;
+}
+
+void insert_input(std::uint8_t c) { ioctl(0, request::tiocsti, &c); }
 
 }  // namespace fbrt::terminal

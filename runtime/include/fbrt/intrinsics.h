@@ -68,7 +68,11 @@ fbrt_addr intr73(fbrt_i32 n);       // system block of n bytes; error 2 and 0 if
 void intr74(fbrt_addr block);       // gives a system block back (0 or unknown: nothing)
 
 // ---- Device dispatch and character intrinsics (devices 0 to 8; error 3 above 8)
-fbrt_i32 intr7(fbrt_i32 device);    // reads a character; 3 after error 3
+// Reads a character; 3 after error 3. On device 0 a read that finds standard
+// input at its end (a closed pipe) ends the line at once: the characters
+// already typed on it are kept and followed by 26, the end-of-data character;
+// later reads meet the end again and get 26 at once instead of waiting.
+fbrt_i32 intr7(fbrt_i32 device);
 void intr8(fbrt_i32 device, fbrt_i32 ch);  // writes a character
 void intr9(fbrt_i32 device);        // writes CR, LF
 void intr12(fbrt_i32 device, fbrt_addr text);   // writes packed text (last byte has bit 7)

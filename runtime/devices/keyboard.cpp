@@ -1,0 +1,112 @@
+#include "devices/keyboard.h"
+
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
+#include "devices/devices.h"
+#include "devices/keycodes.h"
+#include "platform/terminal.h"
+
+namespace fbrt {
+
+namespace {
+bool ended = false;
+constexpr std::int32_t kPause = 69;
+}  // namespace
+
+std::int32_t readstd() {
+  std::uint8_t c = 0;
+  ended = !terminal::read_byte(c);
+  return ended ? 0 : c;
+}
+
+bool stdin_ended() { return ended; }
+
+std::int32_t getscan() {
+  std::uint32_t v = 0;
+  while (terminal::bytes_waiting() > 0) v = (v << 8) + static_cast<std::uint32_t>(readstd());
+  return keycode(v);
+}
+
+bool key_waiting() { return dseg.scancode != 0 || terminal::bytes_waiting() > 0; }
+
+// A special key is delivered in two reads: 0, then its code. An ESC with
+// nothing behind it is the Esc key itself; the console sends a key's whole
+// sequence at once, so more waiting bytes mean a sequence.
+std::int32_t chin1() {
+  if (dseg.scancode != 0) {
+    const std::int32_t code = dseg.scancode;
+    dseg.scancode = 0;
+    return code;
+  }
+  std::int32_t c = readstd();
+  if (c == 0) c = EOF_CH;
+  if (c == DEL) c = BS;
+  if (c == ESC && terminal::bytes_waiting() > 0) {
+    dseg.scancode = getscan();
+    c = 0;
+  }
+  dseg.lastch = c;
+  if (c == CTRL_C) {
+    if (dseg.ctcflag == 0) intr16(3);
+    dseg.cinflag = -1;
+  }
+  if (c == 0 && dseg.scancode == kPause) {
+    // Pause holds the program until the next key, which is swallowed.
+    dseg.scancode = 0;
+    chin1();
+    dseg.scancode = 0;
+  }
+  return c;
+}
+
+std::int32_t openi1() {
+  dseg.scancode = 0;
+  while (key_waiting()) {
+    readstd();
+    if (stdin_ended()) break;
+  }
+  return 0;
+}
+
+}  // namespace fbrt
+
+extern "C" {
+
+std::int32_t intr33() { return fbrt::key_waiting() ? -1 : 0; }
+
+std::int32_t intr89() {
+  std::int32_t c = fbrt::readstd();
+  if (c == fbrt::DEL) c = fbrt::BS;
+  if (c == fbrt::ESC && fbrt::terminal::bytes_waiting() > 0) c = -fbrt::getscan();
+  if (c == -fbrt::kPause) {
+    intr89();
+    return 0;
+  }
+  return c;
+}
+
+void intr75(std::int32_t flag) { fbrt::dseg.ctcflag = flag != 0 ? -1 : 0; }
+
+std::int32_t intr76() {
+  const std::int32_t flag = fbrt::dseg.cinflag;
+  fbrt::dseg.cinflag = 0;
+  return flag;
+}
+
+// Bits 0-3 Shift, AltGr, Control, Alt from the console's shift state; the
+// lock flags (current in bits 0-2, defaults in 4-6) moved up by four bits.
+std::int32_t intr93() {
+  std::int32_t shift = 6;  // TIOCLINUX subcode: report the shift state
+  std::int32_t locks = 0;
+  fbrt::terminal::linux_console_request(shift);
+  fbrt::terminal::keyboard_lock_flags(locks);
+  return shift | (locks << 4);
+}
+
+std::int32_t intr96(std::int32_t c) {
+  fbrt::terminal::insert_input(static_cast<std::uint8_t>(c));
+  return c;
+}
+
+}  // extern "C"
