@@ -1,10 +1,147 @@
-// Not yet built: the framebuffer.
+// The framebuffer at start-up and exit: finding and mapping the device,
+// falling back to a virtual framebuffer, and putting the virtual height back.
 #include "graphics/framebuffer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/dseg.h"
+#include "core/signals.h"
+#include "graphics/handles.h"
+#include "graphics/screen.h"
+#include "platform/framebuffer.h"
 
 namespace fbrt {
 
-void setfbp() {}
-void nopage2() {}
-void report_framebuffer() {}
+namespace {
+
+fb_var_screeninfo vinfo2{};
+std::size_t mapped = 0;
+int owned_handle = -1;
+
+// Why the device named at start-up is not the one drawn on; told at shutdown.
+char problem[1024] = {};
+
+// Drawing that must stay possible when nothing can be mapped: one start-up
+// screen that nobody sees.
+constexpr std::size_t kScratchLimit = std::size_t{256} << 20;
+
+bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
+  fbdev::select(where);
+  const fbdev::Ops& ops = fbdev::ops();
+  const int fd = fbdev::open_selected();
+  if (fd < 0) {
+    std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(errno),
+                  errno == EACCES || errno == EPERM ? "; is the user in the video group?" : "");
+    return false;
+  }
+  fb_var_screeninfo& v = device_var();
+  fb_fix_screeninfo& f = device_fix();
+  if (ops.get_var(fd, v) != 0 || ops.get_fix(fd, f) != 0) {
+    std::snprintf(why, why_bytes, "is not a framebuffer (%s)", std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  const std::size_t bytes = std::size_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  const Addr fb = ops.map(fd, bytes);
+  if (fb == 0) {
+    std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
+    close(fd);
+    return false;
+  }
+  adopt_handle(fd);
+  dseg.fbfd = fd;
+  dseg.bytesPerLine = f.line_length;
+  dseg.scrwidth = dseg.scrwidth0 = v.xres;
+  dseg.scrheight = dseg.scrheight0 = dseg.scrheight2 = v.yres;
+  dseg.scrdepth = dseg.scrdepth0 = v.bits_per_pixel;
+  if (dseg.bytesPerLine == 0) dseg.bytesPerLine = dseg.scrwidth * 2;
+  place_screen(fb, bytes);
+  return true;
+}
+
+// Shared by nopage2 and the fatal-signal cleanup, so only async-signal-safe
+// calls: open, the device requests, close.
+void restore_virtual_height() {
+  const fbdev::Ops& ops = fbdev::ops();
+  const int fd = fbdev::open_selected();
+  if (fd < 0) return;
+  if (ops.get_var(fd, vinfo2) == 0) {
+    vinfo2.yres_virtual = vinfo2.yres;
+    ops.put_var(fd, vinfo2);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+fb_var_screeninfo& device_var() {
+  static fb_var_screeninfo vinfo{};
+  return vinfo;
+}
+
+fb_fix_screeninfo& device_fix() {
+  static fb_fix_screeninfo finfo{};
+  return finfo;
+}
+
+void adopt_handle(int fd) {
+  if (owned_handle >= 0 && owned_handle != fd) close(owned_handle);
+  owned_handle = fd;
+}
+
+std::size_t screen_bytes() { return mapped; }
+
+void place_screen(Addr framebuf, std::size_t bytes) {
+  const std::uint32_t bpp = bytes_per_pixel(dseg.scrdepth);
+  if (framebuf == 0) {
+    const std::size_t drawable = std::size_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
+    bytes = std::min(std::max(bytes, drawable), kScratchLimit);
+    framebuf = fbdev::map_scratch(bytes);
+    if (framebuf == 0) bytes = 0;
+  }
+  dseg.framebuf = framebuf;
+  mapped = bytes;
+  const std::size_t row = std::size_t{dseg.scrwidth} * bpp;
+  const std::size_t rows = row == 0 ? 0 : bytes / row;
+  if (dseg.scrheight2 > rows) dseg.scrheight2 = static_cast<u32>(rows);
+}
+
+void setfbp() {
+  static bool cleanup_registered = false;
+  if (!cleanup_registered) {
+    on_fatal_signal(restore_virtual_height);
+    cleanup_registered = true;
+  }
+  problem[0] = 0;
+  const fbdev::Location where = fbdev::locate();
+  char why[256] = {};
+  if (start_on(where, why, sizeof why)) return;
+  const fbdev::Location fallback = fbdev::default_virtual_location();
+  if (where.kind == fbdev::Kind::linux_device && start_on(fallback, problem, 0)) {
+    std::snprintf(problem, sizeof problem,
+                  "The framebuffer %s %s; the screen was drawn into the virtual framebuffer %s "
+                  "instead.\n",
+                  where.path, why, fallback.path);
+    return;
+  }
+  // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
+  std::snprintf(problem, sizeof problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
+                why);
+  place_screen(0, std::size_t{dseg.scrwidth} * dseg.scrheight * bytes_per_pixel(dseg.scrdepth));
+}
+
+void nopage2() { restore_virtual_height(); }
+
+void report_framebuffer() {
+  if (problem[0] == 0) return;
+  std::fputs(problem, stderr);
+  std::fflush(stderr);
+  problem[0] = 0;
+}
 
 }  // namespace fbrt

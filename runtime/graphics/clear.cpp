@@ -1,0 +1,27 @@
+// Clearing page 0.
+#include <cstring>
+
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
+#include "graphics/screen.h"
+
+extern "C" void intr40() {
+  using namespace fbrt;
+  const std::size_t row = std::size_t{dseg.scrwidth} * bytes_per_pixel(dseg.scrdepth);
+  const std::size_t pitch = dseg.bytesPerLine;
+  // Rows follow the device's line length, which may exceed the pixels of a
+  // row; the rows cleared stay inside the drawable area (and so inside the
+  // mapping) even when the device reported a longer line than drawing uses.
+  const std::size_t drawable = row * dseg.scrheight2;
+  std::size_t rows = dseg.scrheight;
+  if (row > drawable) {
+    rows = 0;
+  } else if (pitch != 0 && rows > (drawable - row) / pitch + 1) {
+    rows = (drawable - row) / pitch + 1;
+  }
+  std::byte* p = ptr(dseg.framebuf);
+  for (std::size_t r = 0; r < rows; ++r, p += pitch) std::memset(p, 0, row);
+  dseg.penx = 0;
+  dseg.peny = 0;
+}

@@ -1,0 +1,22 @@
+// Video modes: the mode table and the font height a screen height asks for.
+#pragma once
+
+#include <cstdint>
+
+namespace fbrt {
+
+struct VideoMode {
+  std::int32_t mode;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t depth;  // depth class
+};
+
+// The row for a mode number; every number not in the table gets the last
+// row (mode -1, 640x480 at class 8).
+const VideoMode& find_mode(std::int32_t mode);
+
+// 8 for heights up to 200, 14 up to 352, else 16.
+std::int32_t font_height_for(std::int32_t height);
+
+}  // namespace fbrt

@@ -1,0 +1,75 @@
+// The framebuffer device: the Linux fbdev requests the library issues, served
+// either by the kernel (a character device) or in-process by a virtual
+// framebuffer kept in a file. Handles are plain file descriptors in both
+// kinds, so a handle of -1 or a closed one fails like a bad ioctl would.
+#pragma once
+
+#include <linux/fb.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include <fbrt/memory.h>
+
+namespace fbrt::fbdev {
+
+enum class Kind { linux_device, virtual_file };
+
+// Where the framebuffer is and how it is driven.
+struct Location {
+  Kind kind = Kind::virtual_file;
+  // The per-user default in a shared directory: opened without following a
+  // symbolic link and used only when the caller owns it, so that another user
+  // cannot plant a file or link there and have it written.
+  bool owner_only = false;
+  char path[256] = {};
+};
+
+// The requests of one kind. Each returns what the ioctl would: 0 (or the
+// non-negative result) on success, -1 with errno set on failure. All of them
+// are async-signal-safe except map.
+struct Ops {
+  int (*open)(const Location& where);
+  int (*get_var)(int fd, fb_var_screeninfo& var);
+  int (*put_var)(int fd, fb_var_screeninfo& var);
+  int (*get_fix)(int fd, fb_fix_screeninfo& fix);
+  int (*put_cmap)(int fd, const fb_cmap& cmap);
+  int (*get_cmap)(int fd, fb_cmap& cmap);
+  int (*pan)(int fd, fb_var_screeninfo& var);
+  int (*wait_vsync)(int fd);
+  int (*blank)(int fd, int how);
+  // Maps `bytes` of pixel memory at the framebuffer place of the window and
+  // returns its address, or 0 when refused.
+  Addr (*map)(int fd, std::size_t bytes);
+};
+
+extern const Ops linux_ops;
+extern const Ops virtual_ops;
+
+// $FRAMEBUFFER, else /dev/fb0; when neither is set nor exists, the per-user
+// virtual framebuffer (default_virtual_path). A character device is driven
+// for real; anything else (a regular file, a path not there yet) is virtual.
+Location locate();
+
+// $XDG_RUNTIME_DIR/fbrt-fb0 when that directory is set, else
+// /tmp/fbrt-fb0-<uid>.
+Location default_virtual_location();
+
+// The framebuffer all later requests go to, chosen once at start-up (and
+// again only when start-up falls back to the virtual framebuffer).
+void select(const Location& where);
+const Location& selected();
+const Ops& ops();
+
+// Opens the selected framebuffer read-write; -1 on failure.
+int open_selected();
+
+}  // namespace fbrt::fbdev
+
+namespace fbrt::fbdev {
+
+// Pixel memory that no device shows, at the framebuffer place of the window,
+// for drawing to land in when the device cannot be mapped. 0 on failure.
+Addr map_scratch(std::size_t bytes);
+
+}  // namespace fbrt::fbdev

@@ -1,0 +1,243 @@
+// The virtual framebuffer: the fbdev requests served in-process the way a
+// kernel driver serves them, with its state in a file. Every request reads
+// and writes the header with pread/pwrite on the caller's descriptor, so any
+// handle opened on the file sees the same device, and the requests stay
+// async-signal-safe.
+#include "platform/framebuffer_virtual.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/window.h"
+#include "platform/framebuffer.h"
+
+namespace fbrt::fbdev {
+
+namespace {
+
+Geometry startup_geometry;
+bool refuse_geometry = false;
+
+std::uint32_t line_bytes(const fb_var_screeninfo& v) { return v.xres_virtual * (v.bits_per_pixel / 8); }
+
+void set_bitfields(fb_var_screeninfo& v) {
+  const auto field = [](std::uint32_t offset, std::uint32_t length) {
+    return fb_bitfield{offset, length, 0};
+  };
+  switch (v.bits_per_pixel) {
+    case 8:
+      v.red = v.green = v.blue = field(0, 8);
+      v.transp = field(0, 0);
+      break;
+    case 16:
+      v.red = field(11, 5);
+      v.green = field(5, 6);
+      v.blue = field(0, 5);
+      v.transp = field(0, 0);
+      break;
+    default:
+      v.red = field(16, 8);
+      v.green = field(8, 8);
+      v.blue = field(0, 8);
+      v.transp = field(24, 8);
+      break;
+  }
+}
+
+bool write_header(int fd, const VirtualHeader& h) {
+  return pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+}
+
+// A new device: the start-up geometry, one page, grey-ramp colour map.
+bool initialise(int fd) {
+  VirtualHeader h;
+  std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
+  fb_var_screeninfo& v = h.var;
+  v.xres = v.xres_virtual = startup_geometry.width;
+  v.yres = v.yres_virtual = startup_geometry.height;
+  v.bits_per_pixel = startup_geometry.bits;
+  v.height = v.width = ~0u;
+  set_bitfields(v);
+  h.line_length = line_bytes(v);
+  for (int i = 0; i < 256; ++i) h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
+  if (ftruncate(fd, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes) != 0) return false;
+  return write_header(fd, h);
+}
+
+int fail(int err) {
+  errno = err;
+  return -1;
+}
+
+int open_virtual(const Location& where) {
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  if (where.owner_only) flags |= O_NOFOLLOW;
+  const int fd = ::open(where.path, flags, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (where.owner_only && st.st_uid != geteuid())) {
+    close(fd);
+    return fail(EACCES);
+  }
+  VirtualHeader h;
+  if (!read_header(fd, h) && !initialise(fd)) {
+    const int err = errno;
+    close(fd);
+    return fail(err);
+  }
+  return fd;
+}
+
+int get_var(int fd, fb_var_screeninfo& var) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  var = h.var;
+  return 0;
+}
+
+// What a driver's check_var does: the virtual size at least the visible
+// size, a depth it can show, everything inside video memory, the offsets
+// moved so the visible page stays inside the virtual screen.
+int put_var(int fd, fb_var_screeninfo& var) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  if (refuse_geometry) return fail(EINVAL);
+  fb_var_screeninfo v = var;
+  if (v.xres == 0 || v.yres == 0) return fail(EINVAL);
+  if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32) return fail(EINVAL);
+  if (v.xres_virtual < v.xres) v.xres_virtual = v.xres;
+  if (v.yres_virtual < v.yres) v.yres_virtual = v.yres;
+  const std::uint64_t bytes = std::uint64_t{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
+  if (bytes > h.memory_bytes) return fail(EINVAL);
+  if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
+  if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
+  set_bitfields(v);
+  var = v;
+  if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
+  h.var = v;
+  h.line_length = line_bytes(v);
+  return write_header(fd, h) ? 0 : -1;
+}
+
+int get_fix(int fd, fb_fix_screeninfo& fix) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  fix = fb_fix_screeninfo{};
+  std::memcpy(fix.id, "virtual fb", 11);
+  fix.smem_len = h.memory_bytes;
+  fix.type = FB_TYPE_PACKED_PIXELS;
+  fix.visual = h.var.bits_per_pixel == 8 ? FB_VISUAL_PSEUDOCOLOR : FB_VISUAL_TRUECOLOR;
+  fix.ypanstep = 1;
+  fix.line_length = h.line_length;
+  return 0;
+}
+
+int put_cmap(int fd, const fb_cmap& cmap) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  if (cmap.start >= 256 || cmap.len > 256 - cmap.start) return fail(EINVAL);
+  if (cmap.len == 0) return 0;
+  if (!cmap.red || !cmap.green || !cmap.blue) return fail(EFAULT);
+  const std::size_t n = cmap.len * sizeof(std::uint16_t);
+  std::memcpy(h.red + cmap.start, cmap.red, n);
+  std::memcpy(h.green + cmap.start, cmap.green, n);
+  std::memcpy(h.blue + cmap.start, cmap.blue, n);
+  if (cmap.transp) std::memcpy(h.transp + cmap.start, cmap.transp, n);
+  return write_header(fd, h) ? 0 : -1;
+}
+
+int get_cmap(int fd, fb_cmap& cmap) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  if (cmap.start >= 256 || cmap.len > 256 - cmap.start) return fail(EINVAL);
+  if (cmap.len == 0) return 0;
+  if (!cmap.red || !cmap.green || !cmap.blue) return fail(EFAULT);
+  const std::size_t n = cmap.len * sizeof(std::uint16_t);
+  std::memcpy(cmap.red, h.red + cmap.start, n);
+  std::memcpy(cmap.green, h.green + cmap.start, n);
+  std::memcpy(cmap.blue, h.blue + cmap.start, n);
+  if (cmap.transp) std::memcpy(cmap.transp, h.transp + cmap.start, n);
+  return 0;
+}
+
+// Like fb_pan_display: the visible page of the current geometry must lie
+// inside the virtual screen at the new offsets.
+int pan(int fd, fb_var_screeninfo& var) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  if (var.xoffset > h.var.xres_virtual - h.var.xres || var.yoffset > h.var.yres_virtual - h.var.yres)
+    return fail(EINVAL);
+  h.var.xoffset = var.xoffset;
+  h.var.yoffset = var.yoffset;
+  return write_header(fd, h) ? 0 : -1;
+}
+
+// There is no retrace to wait for; the request succeeds at once.
+int wait_vsync(int fd) {
+  VirtualHeader h;
+  return read_header(fd, h) ? 0 : -1;
+}
+
+int blank(int fd, int how) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  if (how < FB_BLANK_UNBLANK || how > FB_BLANK_POWERDOWN) return fail(EINVAL);
+  h.blank = static_cast<std::uint32_t>(how);
+  return write_header(fd, h) ? 0 : -1;
+}
+
+// Like a driver's mmap: no more than its video memory. The header page is
+// mapped in front of it, so the pixels start one page into the mapping.
+Addr map(int fd, std::size_t bytes) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return 0;
+  if (bytes > h.memory_bytes) return 0;
+  const Addr a = window::map_shared(fd, h.header_bytes + bytes);
+  return a == 0 ? 0 : a + h.header_bytes;
+}
+
+}  // namespace
+
+bool parse_geometry(const char* text, Geometry& g) {
+  unsigned w = 0, h = 0, b = 0;
+  char end = 0;
+  if (std::sscanf(text, "%ux%ux%u%c", &w, &h, &b, &end) != 3) return false;
+  if (w == 0 || h == 0 || (b != 8 && b != 16 && b != 32)) return false;
+  if (std::uint64_t{w} * h * (b / 8) > kVirtualMemoryBytes) return false;
+  g = Geometry{w, h, b};
+  return true;
+}
+
+bool read_header(int fd, VirtualHeader& h) {
+  const ssize_t n = pread(fd, &h, sizeof h, 0);
+  if (n < 0) return false;
+  if (n != static_cast<ssize_t>(sizeof h) || std::memcmp(h.magic, kVirtualMagic, sizeof h.magic) != 0 ||
+      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes != kVirtualMemoryBytes) {
+    errno = ENOTTY;
+    return false;
+  }
+  return true;
+}
+
+void configure_virtual() {
+  startup_geometry = Geometry{};
+  if (const char* mode = std::getenv("FBRT_VIRTUAL_MODE")) {
+    if (!parse_geometry(mode, startup_geometry)) {
+      std::fprintf(stderr, "fbrt: FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS; using 1280x720x16\n",
+                   mode);
+    }
+  }
+  const char* refuse = std::getenv("FBRT_VIRTUAL_REFUSE");
+  refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
+}
+
+const Ops virtual_ops = {open_virtual, get_var, put_var, get_fix, put_cmap, get_cmap,
+                         pan,          wait_vsync, blank, map};
+
+}  // namespace fbrt::fbdev

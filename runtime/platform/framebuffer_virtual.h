@@ -1,0 +1,55 @@
+// The virtual framebuffer's file: one page of header (geometry, pan offset,
+// colour map, blanking) and then the video memory, mapped shared so another
+// process (fbshot, a test) sees the screen as it is drawn.
+#pragma once
+
+#include <linux/fb.h>
+
+#include <cstdint>
+
+namespace fbrt::fbdev {
+
+inline constexpr char kVirtualMagic[8] = {'f', 'b', 'r', 't', 'v', 'f', 'b', '1'};
+inline constexpr std::uint32_t kVirtualHeaderBytes = 4096;
+inline constexpr std::uint32_t kVirtualMemoryBytes = 16u << 20;
+
+struct VirtualHeader {
+  char magic[8] = {};
+  std::uint32_t header_bytes = kVirtualHeaderBytes;
+  std::uint32_t memory_bytes = kVirtualMemoryBytes;
+  std::uint32_t line_length = 0;
+  std::uint32_t blank = FB_BLANK_UNBLANK;
+  fb_var_screeninfo var{};
+  std::uint16_t red[256] = {};
+  std::uint16_t green[256] = {};
+  std::uint16_t blue[256] = {};
+  std::uint16_t transp[256] = {};
+};
+static_assert(sizeof(VirtualHeader) <= kVirtualHeaderBytes);
+static_assert(sizeof(fb_var_screeninfo) == 160);
+
+// Start-up geometry of a new virtual framebuffer: FBRT_VIRTUAL_MODE as
+// WIDTHxHEIGHTxBITS (bits 8, 16 or 32), else 1280x720x16.
+struct Geometry {
+  std::uint32_t width = 1280;
+  std::uint32_t height = 720;
+  std::uint32_t bits = 16;
+};
+bool parse_geometry(const char* text, Geometry& g);
+
+// Reads the header of an open virtual framebuffer file; false (errno set)
+// when the descriptor is not one. Async-signal-safe.
+bool read_header(int fd, VirtualHeader& h);
+
+}  // namespace fbrt::fbdev
+
+namespace fbrt::fbdev {
+
+// Reads the settings of the virtual framebuffer from the environment:
+// FBRT_VIRTUAL_MODE (start-up geometry of a new file) and FBRT_VIRTUAL_REFUSE
+// (1: every geometry request is refused, for fault tests). Called when the
+// virtual framebuffer is selected, so that the requests themselves read no
+// environment and stay async-signal-safe.
+void configure_virtual();
+
+}  // namespace fbrt::fbdev
