@@ -169,8 +169,10 @@ Addr block_alloc(std::size_t bytes) {
   Layout& l = layout();
   Blocks& b = blocks();
   if (b.next == 0) b.next = l.blockslo;
-  const std::size_t need = round_up(bytes == 0 ? 1 : bytes, 16);
-  if (need > l.blockshi - l.blockslo) return 0;
+  // 64-bit arithmetic: on a 32-bit host a size near 4 GiB must not wrap.
+  const std::uint64_t want = (std::uint64_t{bytes == 0 ? 1 : bytes} + 15) / 16 * 16;
+  if (want > l.blockshi - l.blockslo) return 0;
+  const auto need = static_cast<std::size_t>(want);
   for (auto it = b.free.begin(); it != b.free.end(); ++it) {
     if (it->second < need) continue;
     Addr a = it->first;

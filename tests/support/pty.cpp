@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -45,6 +46,12 @@ PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> e
   int errpipe[2];
   if (pipe(errpipe) != 0) throw std::runtime_error("pipe failed");
   const auto envs = merged_environment(env);
+  // A cross build's programs run under the emulator named in the settings;
+  // host programs (a shell, say) run as they are.
+  if (argv[0].rfind(app(""), 0) == 0 || argv[0].rfind(built(""), 0) == 0) {
+    const auto words = emulator();
+    argv.insert(argv.begin(), words.begin(), words.end());
+  }
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
@@ -65,7 +72,7 @@ PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> e
     close(errpipe[0]);
     close(errpipe[1]);
     ::signal(SIGPIPE, SIG_DFL);
-    execve(cargv[0], cargv.data(), cenv.data());
+    execvpe(cargv[0], cargv.data(), cenv.data());
     _exit(127);
   }
   close(errpipe[1]);
@@ -170,10 +177,38 @@ struct termios PtyProcess::settings() const {
 
 void PtyProcess::signal(int sig) { kill(pid_, sig); }
 
-std::string app(const std::string& name) { return std::string(FBRT_TEST_APPS) + "/" + name; }
+std::vector<std::string> emulator() {
+  std::vector<std::string> words;
+  const char* e = std::getenv("FBRT_TEST_EMULATOR");
+  std::string w;
+  for (const char* p = e ? e : "";; ++p) {
+    if (*p == ' ' || *p == 0) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+      if (*p == 0) break;
+    } else {
+      w += *p;
+    }
+  }
+  return words;
+}
+
+std::string app_command(const std::string& name) {
+  std::string cmd;
+  for (const auto& w : emulator()) cmd += w + " ";
+  return cmd + app(name);
+}
+
+// A cross build's programs can be driven by the host's harness: these two
+// settings point it at the other build tree.
+std::string app(const std::string& name) {
+  const char* dir = std::getenv("FBRT_TEST_APPS");
+  return std::string(dir && *dir ? dir : FBRT_TEST_APPS) + "/" + name;
+}
 
 std::string built(const std::string& relative) {
-  return std::string(FBRT_BUILD_DIR) + "/" + relative;
+  const char* dir = std::getenv("FBRT_TEST_BUILD_DIR");
+  return std::string(dir && *dir ? dir : FBRT_BUILD_DIR) + "/" + relative;
 }
 
 std::string onlcr(std::string_view written) {

@@ -69,6 +69,14 @@ class PtyProcess {
 // Path of a test application built from tests/process/apps.
 std::string app(const std::string& name);
 
+// The same as a shell command word list: the emulator of a cross build (the
+// FBRT_TEST_EMULATOR setting) before the path, for tests that start an
+// application through /bin/sh.
+std::string app_command(const std::string& name);
+
+// The emulator's words, empty for a native build.
+std::vector<std::string> emulator();
+
 // Path of a program of the build tree (for example "app/clock/tubeclock").
 std::string built(const std::string& relative);
 
