@@ -1,0 +1,59 @@
+#include "platform/player.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace fbrt::player {
+
+namespace {
+
+// The child is a copy of the application: it must not run the handlers that
+// put the console back (the application still owns it), and it must collect
+// aplay itself rather than through the inherited reaper.
+void default_signal_handlers() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa {};
+    if (sigaction(sig, nullptr, &sa) != 0) continue;
+    if ((sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN)) {
+      sa = {};
+      sa.sa_handler = SIG_DFL;
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
+[[noreturn]] void run_aplay(const char* name) {
+  default_signal_handlers();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // aplay plays a file named "-" from standard input; the terminal must
+  // never be read by a background player.
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // "--" ends the options, so a name that starts with "-" is a file name.
+  char* const argv[] = {const_cast<char*>("aplay"), const_cast<char*>("-q"),
+                        const_cast<char*>("--"), const_cast<char*>(name), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "aplay", &actions, nullptr, argv, environ) == 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  _exit(0);
+}
+
+}  // namespace
+
+void start(const std::string& name) {
+  if (fork() == 0) run_aplay(name.c_str());
+}
+
+}  // namespace fbrt::player

@@ -1,0 +1,302 @@
+// Tones and sound files in whole processes. ALSA reads its configuration once
+// per process, so every case runs the test application afresh with its own
+// configuration: the file plugin over a null device stands in for a sound
+// card, and the bytes that reach the file are the samples played.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/pty.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fbrt::test::PtyProcess;
+using namespace std::chrono_literals;
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/fbrt-sound-XXXXXX";
+    if (mkdtemp(tmpl)) path_ = tmpl;
+  }
+  ~TempDir() {
+    if (!path_.empty()) fs::remove_all(path_);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t le32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s.at(at + i));
+  return v;
+}
+
+// The whole configuration (ALSA_CONFIG_PATH replaces the system's): the
+// default device writes what it is given into a file.
+std::string file_device(const std::string& file, const char* format) {
+  return "pcm.!default { type file slave.pcm { type null } file \"" + file + "\" format \"" +
+         format + "\" }\n";
+}
+
+// A default device whose card does not exist: libasound complains while it
+// looks for it, and the open fails.
+const std::string kNoCard = "pcm.!default { type hw card { @func card_inum card 31 } }\n";
+
+// A device that opens but refuses unsigned 8-bit samples.
+const std::string kNoU8 =
+    "pcm.!default { type lfloat slave { pcm { type null } format S16_LE } }\n";
+
+struct ToneRun {
+  std::string log;  // the ALSA calls, then the result
+  std::int64_t elapsed_us = -1;
+  std::string terminal;
+  std::string errors;
+  int status = -1;
+};
+
+ToneRun tone(const TempDir& dir, const std::string& config, int volume, int duration, int period) {
+  put(dir / "asound.conf", config);
+  fs::remove(dir / "log");
+  PtyProcess p({fbrt::test::app("tapp_sound"), "tone", std::to_string(volume),
+                std::to_string(duration), std::to_string(period)},
+               {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"), "FBRT_TEST_LOG=" + (dir / "log")});
+  p.wait();
+  ToneRun r;
+  r.status = p.exit_code();
+  r.terminal = p.output();
+  r.errors = p.errors();
+  std::istringstream lines(contents(dir / "log"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("elapsed ", 0) == 0)
+      r.elapsed_us = std::stoll(line.substr(8));
+    else
+      r.log += line + "\n";
+  }
+  return r;
+}
+
+struct ToneCase {
+  const char* what;
+  int duration, period;
+  unsigned rate_hz;
+  int half, frames, writes;
+  unsigned latency_us;
+};
+
+std::string expected_calls(const ToneCase& c) {
+  std::string s = "open default 0 0 -> 0\n";
+  // U8 is format 1, RW interleaved access 3; one channel, no resampling.
+  s += "set_params 1 3 1 " + std::to_string(c.rate_hz) + " 0 " + std::to_string(c.latency_us) +
+       " -> 0\n";
+  for (int i = 0; i < c.writes; ++i)
+    s += "writei " + std::to_string(c.frames) + " -> " + std::to_string(c.frames) + "\n";
+  return s + "close -> 0\nresult 0\n";
+}
+
+// The square wave starts with its high half.
+std::string expected_samples(const ToneCase& c) {
+  std::string buffer;
+  for (int k = 0; k < c.frames; ++k) buffer += static_cast<char>((k / c.half) % 2 == 0 ? 255 : 0);
+  std::string all;
+  for (int i = 0; i < c.writes; ++i) all += buffer;
+  return all;
+}
+
+TEST(SoundProcess, TonesReachTheDeviceAsSquareWaves) {
+  const ToneCase cases[] = {
+      {"console bell", 2, 1024, 37237, 16, 2016, 3, 57984},
+      {"highest", 2, 64, 37237, 1, 2016, 3, 57984},
+      {"between powers of two", 2, 100, 26764, 1, 1456, 3, 57984},
+      {"1193", 2, 1193, 34165, 16, 1824, 3, 57984},
+      {"2048", 2, 2048, 37237, 32, 1984, 3, 57984},
+      {"one period per buffer", 2, 40000, 33128, 512, 1024, 3, 57984},
+      {"one second", 18, 1024, 37237, 16, 2016, 19, 137856},
+      {"duration 0: one buffer", 0, 1024, 37237, 16, 2016, 1, 48000},
+      // Silent: the device is configured, every write is of no samples.
+      {"period 63", 2, 63, 19200, 1, 0, 3, 57984},
+      {"period 64063", 2, 64063, 19455, 1, 0, 3, 57984},
+      {"period 65536", 2, 65536, 37237, 1, 0, 3, 57984},
+      {"period 0", 2, 0, 37237, 1, 0, 3, 57984},
+      {"negative period", 2, -1024, 37237, 1, 0, 3, 57984},
+      {"duration -1: no write", -1, 1024, 37237, 16, 2016, 0, 43008},
+      {"duration -5", -5, 1024, 37237, 16, 2016, 0, 23040},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToneRun r = tone(dir, file_device(dir / "out.wav", "wav"), 1, c.duration, c.period);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.log, expected_calls(c));
+    EXPECT_EQ(r.errors, "");
+    const std::string wav = contents(dir / "out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(wav, 22) & 0xFFFF, 1u);  // channels
+    EXPECT_EQ(le32(wav, 24), c.rate_hz);    // sample rate
+    EXPECT_EQ(le32(wav, 34) & 0xFFFF, 8u);  // bits per sample
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(le32(wav, 40), static_cast<std::uint32_t>(c.frames * c.writes));
+    EXPECT_TRUE(wav.substr(44) == expected_samples(c)) << wav.size() - 44 << " samples";
+  }
+}
+
+TEST(SoundProcess, BellIsSixThousandAndFortyEightSamples) {
+  TempDir dir;
+  tone(dir, file_device(dir / "out.raw", "raw"), 1, 2, 1024);
+  const std::string samples = contents(dir / "out.raw");
+  ASSERT_EQ(samples.size(), 6048u);
+  // 16 high, 16 low, 189 whole periods.
+  for (std::size_t k = 0; k < samples.size(); ++k)
+    ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
+}
+
+TEST(SoundProcess, VolumeZeroOnlyWaits) {
+  TempDir dir;
+  const ToneRun r = tone(dir, file_device(dir / "out.wav", "wav"), 0, 18, 1024);
+  // No device is touched: no call, no file.
+  ASSERT_EQ(r.log.rfind("result ", 0), 0u) << r.log;
+  const long waited = std::stol(r.log.substr(7));
+  EXPECT_GE(waited, 988650);
+  EXPECT_GE(r.elapsed_us, 988650);
+  EXPECT_LT(r.elapsed_us, 20'000'000);
+  EXPECT_FALSE(fs::exists(dir / "out.wav"));
+}
+
+struct FailCase {
+  const char* what;
+  const std::string* config;
+  const char* calls;  // up to the error code
+};
+
+TEST(SoundProcess, WithoutAUsableDeviceTheToneIsSilentTimeOnTheTerminal) {
+  const FailCase cases[] = {
+      {"no card", &kNoCard, "open default 0 0 -> "},
+      {"no unsigned 8-bit samples", &kNoU8,
+       "open default 0 0 -> 0\nset_params 1 3 1 37237 0 57984 -> "},
+  };
+  TempDir dir;
+  // What the terminal shows when the same tone plays.
+  const std::string clean = tone(dir, file_device(dir / "out.raw", "raw"), 1, 2, 1024).terminal;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToneRun r = tone(dir, *c.config, 1, 2, 1024);
+    EXPECT_EQ(r.status, 0);
+    // Nothing from libasound, neither on the terminal nor on standard error.
+    EXPECT_EQ(r.terminal, clean);
+    EXPECT_EQ(r.errors, "");
+    ASSERT_EQ(r.log.rfind(c.calls, 0), 0u) << r.log;
+    const auto result_at = r.log.find("result ");
+    ASSERT_NE(result_at, std::string::npos) << r.log;
+    EXPECT_LT(std::stoi(r.log.substr(result_at + 7)), 0) << r.log;
+    EXPECT_EQ(r.log.find("writei"), std::string::npos) << r.log;
+    // As long as the tone would have sounded: 6048 samples at 37237 Hz.
+    EXPECT_GE(r.elapsed_us, 162000);
+    EXPECT_LT(r.elapsed_us, 20'000'000);
+  }
+}
+
+// The processes whose parent is `pid`, by their state letter ("Z" for a
+// zombie).
+std::vector<char> children_of(pid_t pid) {
+  std::vector<char> states;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    const std::string stat = contents(std::string("/proc/") + e->d_name + "/stat");
+    const auto paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    std::istringstream fields(stat.substr(paren + 1));
+    char state = 0;
+    long ppid = 0;
+    if (fields >> state >> ppid && ppid == pid) states.push_back(state);
+  }
+  closedir(proc);
+  return states;
+}
+
+// Waits until `pid` has no children left, living or dead.
+bool childless(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (children_of(pid).empty()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+std::string wav_file(const std::string& samples, std::uint32_t rate) {
+  auto word = [](std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 255);
+    return s;
+  };
+  const auto n = static_cast<std::uint32_t>(samples.size());
+  return "RIFF" + word(36 + n, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) +
+         word(rate, 4) + word(rate, 4) + word(1, 2) + word(8, 2) + "data" + word(n, 4) + samples;
+}
+
+TEST(SoundProcess, SoundFilesPlayThroughAplay) {
+  TempDir dir;
+  std::string samples;
+  for (int i = 0; i < 3000; ++i) samples += static_cast<char>((i * 37) % 251);
+  const std::string name = dir / "it's a \"tone\"; ok.wav";
+  put(name, wav_file(samples, 8000));
+  put(dir / "asound.conf", file_device(dir / "out.raw", "raw"));
+  for (const char* form : {"packed", "zero"}) {
+    SCOPED_TRACE(form);
+    fs::remove(dir / "out.raw");
+    PtyProcess p({fbrt::test::app("tapp_sound"), "play", form},
+                 {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"), "FBRT_TEST_SOUND=" + name});
+    ASSERT_TRUE(p.wait_for("R"));
+    // The player has finished (and been collected) once the application has
+    // no children left.
+    EXPECT_TRUE(childless(p.pid()));
+    EXPECT_TRUE(contents(dir / "out.raw") == samples) << contents(dir / "out.raw").size();
+    p.signal(SIGKILL);
+    p.wait();
+    EXPECT_EQ(p.errors(), "");
+  }
+}
+
+TEST(SoundProcess, FinishedPlayersLeaveNoZombies) {
+  TempDir dir;
+  put(dir / "aplay", "#!/bin/sh\necho \"$@\" >> \"$FBRT_TEST_RECORD\"\n");
+  chmod((dir / "aplay").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  PtyProcess p({fbrt::test::app("tapp_sound"), "play", "zero", "4"},
+               {"PATH=" + dir.path() + ":" + (path ? path : "/usr/bin:/bin"),
+                "FBRT_TEST_RECORD=" + (dir / "record"), "FBRT_TEST_SOUND=a.wav"});
+  ASSERT_TRUE(p.wait_for("R"));
+  EXPECT_TRUE(childless(p.pid())) << std::string(children_of(p.pid()).begin(),
+                                                 children_of(p.pid()).end());
+  EXPECT_EQ(contents(dir / "record"), "-q -- a.wav\n-q -- a.wav\n-q -- a.wav\n-q -- a.wav\n");
+  p.signal(SIGKILL);
+  p.wait();
+}
+
+}  // namespace
