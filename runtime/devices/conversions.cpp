@@ -9,10 +9,21 @@
 namespace {
 
 constexpr std::int32_t kEof = 26;
+constexpr std::uint32_t kLastDevice = 8;
+
+// A read from a number that names no device raises error 3 and, when that
+// does not abort, gives 3 on every read: a scan would skip it for ever. Such
+// a read ends the number as the end of data does.
+std::int32_t next() {
+  const bool pushed_back = fbrt::dseg.backfl != 0;
+  const std::int32_t c = fbrt::chin();
+  if (!pushed_back && static_cast<std::uint32_t>(fbrt::dseg.nowdev) > kLastDevice) return kEof;
+  return c;
+}
 
 std::int32_t next_skipping_underscores() {
-  std::int32_t c = fbrt::chin();
-  while (c == '_') c = fbrt::chin();
+  std::int32_t c = next();
+  while (c == '_') c = next();
   return c;
 }
 
@@ -39,7 +50,7 @@ std::int32_t intr10(std::int32_t device) {
     std::uint32_t value = 0;
     bool negative = false;
     bool digits = false;
-    std::int32_t c = fbrt::chin();
+    std::int32_t c = next();
     if (c == '-') {
       negative = true;
       c = next_skipping_underscores();

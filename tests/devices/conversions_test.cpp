@@ -8,6 +8,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/errors.h"
 #include "support/runstate.h"
 
 namespace {
@@ -140,6 +141,29 @@ TEST_F(Conversions, Output) {
     source(c.hex);
     EXPECT_EQ(intr26(8), c.value);
   }
+}
+
+// With error 3 not trapped, a read from a device that does not exist ends
+// the number as the end of data would, instead of scanning for ever.
+TEST_F(Conversions, InputFromNoDeviceEndsAtTheFailingRead) {
+  intr17(static_cast<std::int32_t>(~(1u << 2)));
+  EXPECT_EQ(intr10(9), 0);
+  EXPECT_EQ(intr22(), 3);
+  EXPECT_EQ(intr26(-1), 0);
+  EXPECT_EQ(intr22(), 3);
+  dseg.lastch = '7';
+  intr83();
+  EXPECT_EQ(intr10(256), 7);  // the pushed-back digit, then the failing read
+  EXPECT_EQ(intr22(), 3);
+  dseg.lastch = 'c';
+  intr83();
+  EXPECT_EQ(intr26(9), 12);
+  EXPECT_EQ(intr22(), 3);
+}
+
+TEST_F(Conversions, InputFromNoDeviceAbortsWhenTrapped) {
+  EXPECT_THROW(intr10(9), fbrt::Unwind);
+  EXPECT_THROW(intr26(9), fbrt::Unwind);
 }
 
 TEST_F(Conversions, OutputNamesTheCurrentDevice) {

@@ -357,6 +357,17 @@ TEST(ConsoleOutput, CursorPositionAndVisibility) {
   EXPECT_EQ(body(app.pty().output()), "x\x1b[1;1H\x1b[5;10H\x1b[?25l\x1b[?25h");
 }
 
+// Nothing is buffered: every byte reaches the terminal with its own write.
+TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
+  App app("tapp_keys", "bytes");
+  EXPECT_EQ(app.finish(), 0);
+  const std::string written =
+      "\x1b[2J\x1b[1;1HMenu\t1\n!" "\x1b[5;4H" "\x1b[?25l" "-1234" "0000BEEF" "\r\n";
+  EXPECT_EQ(body(app.pty().output()), onlcr(written));
+  const std::string n = std::to_string(written.size());
+  EXPECT_EQ(app.reports(), (Lines{n + " " + n}));
+}
+
 TEST(Terminal, ShiftStateOnAPtyIsSix) {
   App app("tapp_keys", "mods");
   EXPECT_EQ(app.finish(), 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <fbrt/intrinsics.h>
@@ -31,6 +32,38 @@ void say(const std::string& line) {
 }
 
 std::string num(std::int32_t v) { return std::to_string(v); }
+
+// This process's count of bytes written and of write calls so far.
+std::pair<long long, long long> writes() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  long long bytes = -1;
+  long long calls = -1;
+  while (io >> key >> value) {
+    if (key == "wchar:") bytes = value;
+    if (key == "syscw:") calls = value;
+  }
+  return {bytes, calls};
+}
+
+const unsigned char kMenu[] = {'\f', 'M', 'e', 'n', 'u', '\t', '1', '\n', '\a', 0x80 | '!'};
+const fbrt::Constant menu(kMenu, sizeof kMenu);
+
+// Terminal output of every kind, then how many bytes and write calls it took.
+std::int32_t bytes() {
+  const auto before = writes();
+  intr12(0, menu.addr());
+  intr23(3, 4);
+  intr88(0);
+  intr11(1, -1234);
+  intr27(0, 0xBEEF);
+  intr9(1);
+  const auto after = writes();
+  say(std::to_string(after.first - before.first) + " " +
+      std::to_string(after.second - before.second));
+  return 0;
+}
 
 // Device 1: each read with the key-waiting test and the Ctrl-C flag after it.
 std::int32_t keys() {
@@ -137,6 +170,7 @@ extern "C" std::int32_t progrm() {
   if (w == "peek") return peek();
   if (w == "typeahead") return typeahead();
   if (w == "cursor") return cursor();
+  if (w == "bytes") return bytes();
   if (w == "mods") {
     say(num(intr93()));
     return 0;
