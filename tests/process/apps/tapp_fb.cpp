@@ -1,0 +1,69 @@
+// Test application for the framebuffer: draws a known picture in one of a
+// few modes. The first command-line word names the scenario.
+#include <unistd.h>
+
+#include <string>
+
+#include <fbrt/intrinsics.h>
+
+namespace {
+
+std::string first_word() {
+  std::string w;
+  for (;;) {
+    const std::int32_t c = intr7(8);
+    if (c == 26 || c == ' ') return w;
+    w += static_cast<char>(c);
+  }
+}
+
+// Mode 0x101 with a palette ramp, a column per register, a horizontal line,
+// a diagonal, a row of points and one point in the page not shown.
+void draw_palette_picture() {
+  intr45(0x101);
+  for (int i = 0; i < 256; ++i) intr90(i, i, 255 - i, i * 5);
+  for (int i = 0; i < 256; ++i) {
+    intr43(100 + i, 10);
+    intr42(100 + i, 59, i);
+  }
+  intr43(620, 100);
+  intr42(20, 100, 200);
+  intr43(0, 200);
+  intr42(99, 299, 77);
+  for (int x = 0; x < 640; x += 2) intr41(x, 400, 255);
+  intr41(5, 485, 1);
+}
+
+void wait_to_be_killed() {
+  intr8(0, 'R');
+  for (;;) pause();
+}
+
+}  // namespace
+
+extern "C" std::int32_t progrm() {
+  const std::string w = first_word();
+  if (w == "palette") {
+    draw_palette_picture();
+    return 0;
+  }
+  if (w == "page1") {
+    intr45(0x101);
+    intr41(1, 481, 15);
+    intr99(1);
+    wait_to_be_killed();
+  }
+  if (w == "rgb16" || w == "rgb24" || w == "rgb32") {
+    const std::int32_t depth = w == "rgb16" ? 16 : w == "rgb24" ? 24 : 32;
+    intr84(320, 200, depth);
+    const std::int32_t colours16[] = {0xF800, 0x07E0, 0x001F, 0x8410, 0xFFFF};
+    const std::int32_t colours32[] = {static_cast<std::int32_t>(0xFF123456), 0x00FF8001,
+                                      static_cast<std::int32_t>(0xFFFFFFFF), 0x7F808080};
+    if (depth == 16)
+      for (int i = 0; i < 5; ++i) intr41(i, 0, colours16[i]);
+    else
+      for (int i = 0; i < 4; ++i) intr41(i, 0, colours32[i]);
+    return 0;
+  }
+  return 1;
+}
