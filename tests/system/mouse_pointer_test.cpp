@@ -9,19 +9,13 @@
 #include "core/dseg.h"
 #include "support/runstate.h"
 #include "support/screen.h"
+#include "system/mouse_arrow.h"
 #include "system/mouse_fifo.h"
 
 namespace {
 
 using fbrt::dseg;
-
-// The arrow, written out independently of the library's table.
-constexpr const char* kArrow[21] = {
-    "#           ", "##          ", "#.#         ", "#..#        ", "#...#       ", "#....#      ",
-    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.........# ", "#......#####",
-    "#...#..#    ", "#..##..#    ", "#.#  #..#   ", "##   #..#   ", "#     #..#  ", "      #..#  ",
-    "       #..# ", "       #..# ", "        ##  ",
-};
+using fbrt::test::kArrow;
 
 class Pointer : public ::testing::Test {
  protected:
