@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -366,6 +368,35 @@ TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
   EXPECT_EQ(body(app.pty().output()), onlcr(written));
   const std::string n = std::to_string(written.size());
   EXPECT_EQ(app.reports(), (Lines{n + " " + n}));
+}
+
+// The bell is a tone, not a byte: BEL on device 0 plays what intr39 with 1,
+// 2 and 1024 plays. ALSA's file plugin over a null device records the samples.
+TEST(ConsoleOutput, BellSoundsTheToneAndWritesNothing) {
+  char tmpl[] = "/tmp/fbrt-bell-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto samples = [&](const std::string& scenario, std::string& terminal) {
+    const std::string out = dir + "/" + scenario + ".raw";
+    std::ofstream(dir + "/asound.conf")
+        << "pcm.!default { type file slave.pcm { type null } file \"" << out
+        << "\" format \"raw\" }\n";
+    PtyProcess p({fbrt::test::app("tapp_keys"), scenario},
+                 {"ALSA_CONFIG_PATH=" + dir + "/asound.conf"});
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 0) << scenario;
+    terminal = body(p.output());
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string bell_terminal;
+  std::string tone_terminal;
+  const std::string bell = samples("bell", bell_terminal);
+  const std::string tone = samples("tone", tone_terminal);
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(tone.empty());
+  EXPECT_EQ(bell, tone);
+  EXPECT_EQ(bell_terminal, "");
 }
 
 TEST(Terminal, ShiftStateOnAPtyIsSix) {

@@ -176,6 +176,11 @@ extern "C" std::int32_t progrm() {
     return 0;
   }
   if (w == "insert") return insert();
+  if (w == "bell") {
+    intr8(0, 7);
+    return 0;
+  }
+  if (w == "tone") return intr39(1, 2, 1024);
   if (w == "eof") {
     // Reads first from device 0, which collects lines until the end of data.
     for (;;) {
