@@ -79,12 +79,13 @@ struct ToneRun {
   int status = -1;
 };
 
-ToneRun tone(const TempDir& dir, const std::string& config, int volume, int duration, int period) {
+// Runs tapp_sound with `words` and the ALSA configuration `config`.
+ToneRun run(const TempDir& dir, const std::string& config, std::vector<std::string> words) {
   put(dir / "asound.conf", config);
   fs::remove(dir / "log");
-  PtyProcess p({fbrt::test::app("tapp_sound"), "tone", std::to_string(volume),
-                std::to_string(duration), std::to_string(period)},
-               {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"), "FBRT_TEST_LOG=" + (dir / "log")});
+  words.insert(words.begin(), fbrt::test::app("tapp_sound"));
+  PtyProcess p(words, {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"),
+                       "FBRT_TEST_LOG=" + (dir / "log"), "FRAMEBUFFER=" + (dir / "fb")});
   p.wait();
   ToneRun r;
   r.status = p.exit_code();
@@ -98,6 +99,11 @@ ToneRun tone(const TempDir& dir, const std::string& config, int volume, int dura
       r.log += line + "\n";
   }
   return r;
+}
+
+ToneRun tone(const TempDir& dir, const std::string& config, int volume, int duration, int period) {
+  return run(dir, config,
+             {"tone", std::to_string(volume), std::to_string(duration), std::to_string(period)});
 }
 
 struct ToneCase {
@@ -166,14 +172,28 @@ TEST(SoundProcess, TonesReachTheDeviceAsSquareWaves) {
   }
 }
 
-TEST(SoundProcess, BellIsSixThousandAndFortyEightSamples) {
+TEST(SoundProcess, ConsoleBellIsTheBellTone) {
   TempDir dir;
-  tone(dir, file_device(dir / "out.raw", "raw"), 1, 2, 1024);
-  const std::string samples = contents(dir / "out.raw");
-  ASSERT_EQ(samples.size(), 6048u);
-  // 16 high, 16 low, 189 whole periods.
-  for (std::size_t k = 0; k < samples.size(); ++k)
-    ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
+  for (const char* device : {"0", "1"}) {
+    SCOPED_TRACE(device);
+    const ToneRun r = run(dir, file_device(dir / "out.raw", "raw"), {"bell", device});
+    EXPECT_EQ(r.log,
+              "open default 0 0 -> 0\nset_params 1 3 1 37237 0 57984 -> 0\n"
+              "writei 2016 -> 2016\nwritei 2016 -> 2016\nwritei 2016 -> 2016\nclose -> 0\n");
+    const std::string samples = contents(dir / "out.raw");
+    ASSERT_EQ(samples.size(), 6048u);
+    // 16 high, 16 low: 189 whole periods of a 1163.66 Hz wave.
+    for (std::size_t k = 0; k < samples.size(); ++k)
+      ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
+  }
+  // Without a sound card the bell is a pause, and nothing appears on the
+  // terminal that the clock's menu is on.
+  const std::string clean = run(dir, file_device(dir / "out.raw", "raw"), {"bell", "0"}).terminal;
+  const ToneRun r = run(dir, kNoCard, {"bell", "0"});
+  EXPECT_EQ(r.terminal, clean);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_GE(r.elapsed_us, 162000);
+  EXPECT_LT(r.elapsed_us, 20'000'000);
 }
 
 TEST(SoundProcess, VolumeZeroOnlyWaits) {
@@ -271,7 +291,8 @@ TEST(SoundProcess, SoundFilesPlayThroughAplay) {
     SCOPED_TRACE(form);
     fs::remove(dir / "out.raw");
     PtyProcess p({fbrt::test::app("tapp_sound"), "play", form},
-                 {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"), "FBRT_TEST_SOUND=" + name});
+                 {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"), "FBRT_TEST_SOUND=" + name,
+                  "FRAMEBUFFER=" + (dir / "fb")});
     ASSERT_TRUE(p.wait_for("R"));
     // The player has finished (and been collected) once the application has
     // no children left.
@@ -290,7 +311,8 @@ TEST(SoundProcess, FinishedPlayersLeaveNoZombies) {
   const char* path = std::getenv("PATH");
   PtyProcess p({fbrt::test::app("tapp_sound"), "play", "zero", "4"},
                {"PATH=" + dir.path() + ":" + (path ? path : "/usr/bin:/bin"),
-                "FBRT_TEST_RECORD=" + (dir / "record"), "FBRT_TEST_SOUND=a.wav"});
+                "FBRT_TEST_RECORD=" + (dir / "record"), "FBRT_TEST_SOUND=a.wav",
+                "FRAMEBUFFER=" + (dir / "fb")});
   ASSERT_TRUE(p.wait_for("R"));
   EXPECT_TRUE(childless(p.pid())) << std::string(children_of(p.pid()).begin(),
                                                  children_of(p.pid()).end());

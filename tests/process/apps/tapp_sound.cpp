@@ -2,6 +2,8 @@
 // back from the string buffer device) name the scenario:
 //   tone VOLUME DURATION PERIOD  one intr39 call; result and elapsed
 //                                microseconds go to the log
+//   bell DEVICE                  BEL written to device 0 or 1; elapsed
+//                                microseconds go to the log
 //   play packed|zero [N]         intr103 N times (default 1) with the name in
 //                                $FBRT_TEST_SOUND as packed or zero-terminated
 //                                text, then "R" on the terminal and wait
@@ -104,6 +106,13 @@ std::int32_t progrm() {
     const std::int32_t result = intr39(volume, duration, period);
     const std::int32_t elapsed = intr82() - start;
     std::fprintf(log_file(), "result %d\nelapsed %d\n", result, elapsed);
+    return 0;
+  }
+  if (scenario == "bell") {
+    const std::int32_t device = number();
+    const std::int32_t start = intr82();
+    intr8(device, 7);
+    std::fprintf(log_file(), "elapsed %d\n", intr82() - start);
     return 0;
   }
   if (scenario == "play") {
