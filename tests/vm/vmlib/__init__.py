@@ -1,0 +1,1 @@
+"""System tests on a real Linux kernel under QEMU."""

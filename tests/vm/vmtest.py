@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Boots Debian's kernel under QEMU once and runs the named scenarios on its
+first virtual console, in order. Exit status: 0 all passed, 1 a scenario
+failed, 77 the kernel could not be had here (the tests are skipped).
+
+  vmtest.py --build-dir BUILD [--keep DIR] SCENARIO..."""
+
+import argparse
+import importlib
+import os
+import shutil
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from vmlib import guest, kernel, machine, session  # noqa: E402
+
+SKIP = 77
+
+# A fixed calendar time for the guest's clock; see scenarios/clock.py.
+RTC_BASE = "2026-03-14T09:26:53"
+
+
+def programs(build_dir):
+    """The programs the scenarios run, where the build puts them."""
+    found = {}
+    candidates = {
+        "/bin/tubeclock": os.path.join(build_dir, "app", "clock", "tubeclock"),
+        "/bin/fbshot": os.path.join(build_dir, "tools", "fbshot", "fbshot"),
+        "/bin/fbinfo": os.path.join(build_dir, "tests", "vm", "fbinfo"),
+    }
+    apps = os.path.join(build_dir, "tests", "process")
+    if os.path.isdir(apps):
+        for name in os.listdir(apps):
+            if name.startswith("tapp_vm") or name == "tapp_core":
+                candidates["/bin/" + name] = os.path.join(apps, name)
+    for guest_path, host_path in candidates.items():
+        if os.path.isfile(host_path) and os.access(host_path, os.X_OK):
+            found[guest_path] = host_path
+    return found
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build-dir", required=True)
+    ap.add_argument("--keep", help="folder for what the guest produced")
+    ap.add_argument("scenarios", nargs="+")
+    args = ap.parse_args()
+
+    for tool in ("qemu-system-x86_64", "busybox"):
+        if not shutil.which(tool):
+            print("SKIP: %s is not installed (scripts/setup installs it)" % tool)
+            return SKIP
+    try:
+        k = kernel.fetch()
+    except kernel.Unavailable as e:
+        print("SKIP: no kernel to boot: %s" % e)
+        return SKIP
+
+    keep = args.keep or os.path.join(args.build_dir, "tests", "vm", "-".join(args.scenarios))
+    shutil.rmtree(keep, ignore_errors=True)
+    os.makedirs(keep)
+    work = tempfile.mkdtemp(prefix="fbrt-vm-")
+    initrd = os.path.join(work, "initrd.gz")
+    guest.build(k, programs(args.build_dir), initrd)
+
+    modules = [importlib.import_module("scenarios." + name) for name in args.scenarios]
+    started = time.monotonic()
+    s = None
+    vm = machine.Machine(k.image, initrd, work,
+                         append="console=ttyS0 loglevel=4 panic=-1", rtc_base=RTC_BASE)
+    try:
+        print("booted %s in %.1f s" % (k.release, time.monotonic() - started), flush=True)
+        s = session.Session(vm, keep)
+        for name, module in zip(args.scenarios, modules):
+            s.scenario = name
+            t0 = time.monotonic()
+            try:
+                module.run(s)
+            except session.Failed:
+                pass
+            except Exception:
+                s.check(False, "stopped by an error:\n" + traceback.format_exc())
+            print("%s: %s (%.1f s)" % (name, "FAILED" if any(f.startswith(name + ":")
+                                                            for f in s.failures) else "passed",
+                                      time.monotonic() - t0), flush=True)
+    finally:
+        vm.close()
+        for f in ("console.log",):
+            if os.path.exists(os.path.join(work, f)):
+                shutil.copy(os.path.join(work, f), keep)
+        shutil.rmtree(work, ignore_errors=True)
+    if s is None or s.failures:
+        print("\n%d failure(s); the guest's console log and pictures are in %s"
+              % (len(s.failures), keep))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
