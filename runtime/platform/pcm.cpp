@@ -12,15 +12,10 @@ namespace {
 // nowhere.
 void swallow(const char*, int, const char*, int, const char*, ...) {}
 
-void silence_libasound() {
-  static const bool installed = (snd_lib_error_set_handler(swallow), true);
-  (void)installed;
-}
-
 }  // namespace
 
 Outcome play(const Request& request) {
-  silence_libasound();
+  snd_lib_error_set_handler(swallow);
   snd_pcm_t* device = nullptr;
   const int opened = snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, 0);
   if (opened < 0) return {false, opened};
