@@ -153,13 +153,13 @@ fbrt_addr intr95();                 // refreshes and returns the date/time recor
 
 // ---- Mouse
 void intr77(fbrt_i32 flag);         // shows (non-zero) or hides the pointer
-void intr78();                      // reads the mouse and moves the pointer
+void intr78();                      // reads the mouse and moves a shown pointer
 fbrt_i32 intr85();                  // opens the mouse: -1 found, 0 not
 fbrt_addr intr86();                 // reads the mouse; address of (x, y, buttons)
 fbrt_addr intr87();                 // reads the mouse; address of (dx, dy) since last call
 
 // ---- Sound
-fbrt_i32 intr39(fbrt_i32 volume, fbrt_i32 duration, fbrt_i32 period);  // plays a tone
+fbrt_i32 intr39(fbrt_i32 volume, fbrt_i32 duration, fbrt_i32 period);  // tone; volume 0 only waits
 fbrt_addr intr103(fbrt_addr name);  // plays a sound file in the background
 
 // ---- System
