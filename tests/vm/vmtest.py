@@ -14,6 +14,7 @@ import tempfile
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vmlib import guest, kernel, machine, session  # noqa: E402

@@ -1,30 +1,54 @@
 """The keyboard device on a real virtual console: keys typed on the emulated
 PS/2 keyboard go through the kernel's keyboard and console drivers, which
-send the escape sequences the key table was written for."""
+send the escape sequences that device 1 decodes."""
 
 import re
+import time
 
-# (QEMU key name, what the reads of device 1 return for it). A special key
-# gives 0 and then its code; Pause swallows the key after it and gives 0.
+# (QEMU key names typed in a row, what the reads of device 1 return). A
+# special key gives 0 and then its code; Pause swallows the key after it and
+# gives 0; a sequence missing from the key table gives 0 alone.
 KEYS = [
-    ("up", [0, 72]),
-    ("f1", [0, 59]),
-    ("f5", [0, 63]),
-    ("shift-f1", [0, 84]),
-    ("home", [0, 71]),
-    ("delete", [0, 83]),
-    ("alt-q", [0, 16]),
-    (("pause", "a"), [0]),
-    ("esc", [27]),
-    ("x", [120]),
+    (["up"], [0, 72]),
+    (["f1"], [0, 59]),
+    (["f5"], [0, 63]),
+    # This console sends ESC [23~ for Shift+F1 (its F11): not in the key
+    # table. The table's Shift+F1 sequence, ESC [25~, is what it sends for
+    # Shift+F3.
+    (["shift-f1"], [0]),
+    (["shift-f3"], [0, 84]),
+    (["home"], [0, 71]),
+    (["delete"], [0, 83]),
+    (["alt-q"], [0, 16]),
+    (["pause", "a"], [0]),
+    (["esc"], [27]),
+    (["x"], [120]),
+    (["backspace"], [8]),
+    (["ret"], [13]),
 ]
 
 NUM_LOCK = 1 << 5  # the current Num Lock flag, above the four shift bits
 
 
-def typed(vm, key):
-    for name in (key if isinstance(key, tuple) else (key,)):
-        vm.sendkey(name)
+def reads(s):
+    """The values the program has written since its "<"."""
+    text = s.console().text.replace("\n", "")
+    return text[text.index("<") + 1:] if "<" in text else ""
+
+
+def settle(s, before, timeout=10):
+    """Waits until the program has written something new and then nothing
+    more for a moment; returns the new text."""
+    end = time.monotonic() + timeout
+    last, stable_since = before, None
+    while time.monotonic() < end:
+        now = reads(s)
+        if now != last:
+            last, stable_since = now, time.monotonic()
+        elif now != before and time.monotonic() - stable_since > 0.5:
+            break
+        time.sleep(0.1)
+    return last[len(before):]
 
 
 def run(s):
@@ -32,29 +56,22 @@ def run(s):
     vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
     s.start("keys", ["/bin/tapp_vmkeys"])
     s.require(s.wait_text("<", 20), "the keyboard test program never got ready")
-    for key, _ in KEYS:
-        typed(vm, key)
-    vm.sendkey("ret")
-    con = s.wait_text("L", 20)
-    s.require(con, "no Enter seen; console:\n" + s.console().text)
+    done = ""
+    for names, want in KEYS:
+        for name in names:
+            vm.sendkey(name)
+        new = settle(s, done)
+        done += new
+        values = [int(v) for v in re.findall(r"-?\d+", new.split("L")[0])]
+        s.equal(values, want, "reads for %s" % "+".join(names))
     vm.sendkey("num_lock")
     vm.sendkey("spc")
     s.equal(s.wait_exit("keys", 20), 0, "exit status")
-    text = s.console().text.replace("\n", "")
+    text = reads(s)
     s.keep("keys-console.txt", text.encode())
-    m = re.search(r"<([-0-9 ]*)L(-?\d+) L(-?\d+) >", text)
-    s.require(m, "unexpected console text: %r" % text)
-    codes = [int(v) for v in m.group(1).split()]
-    expected = [code for _, codes_ in KEYS for code in codes_] + [13]
-    # One line per key, so that a difference names the key.
-    got = list(codes)
-    for key, want in KEYS:
-        s.equal(got[:len(want)], want, "reads for %s" % (key,))
-        got = got[len(want):]
-    s.equal(got, [13], "reads for Enter")
-    if codes != expected:
-        s.note("all reads: %s" % codes)
-    before, after = int(m.group(2)), int(m.group(3))
+    m = re.search(r"L(-?\d+) L(-?\d+) >", text)
+    s.require(m, "no shift and lock states in %r" % text)
+    before, after = int(m.group(1)), int(m.group(2))
     s.check(before & NUM_LOCK == 0, "Num Lock reported before it was pressed: %#x" % before)
     s.check(after & NUM_LOCK, "Num Lock not reported after num_lock: %#x" % after)
     settings = s.settings("keys")
