@@ -1,8 +1,12 @@
-// Not yet built: the graphics text device.
+// Device 6, the graphics text device: opening, keys echoed on the screen,
+// and the window over the whole screen. Character output is in
+// text_output.cpp.
 #include "graphics/textdev.h"
 
+#include "core/arith.h"
 #include "core/dseg.h"
 #include "devices/devices.h"
+#include "platform/terminal.h"
 
 namespace fbrt {
 
@@ -10,12 +14,31 @@ void fullwind() {
   dseg.windx0 = 0;
   dseg.windy0 = 0;
   dseg.windx1 = static_cast<i32>(dseg.scrwidth / 8 - 1);
-  dseg.windy1 = static_cast<i32>(dseg.scrheight / static_cast<u32>(dseg.fontheight) - 1);
+  // A font height of 0 (installed by the application) is a division by zero.
+  dseg.windy1 = static_cast<i32>(udiv(dseg.scrheight, static_cast<u32>(dseg.fontheight)).quotient - 1);
 }
 
-std::int32_t openi6() { return 0; }
-std::int32_t openo6() { return 0; }
-std::int32_t chin6() { return 26; }
-std::int32_t chout6(std::int32_t) { return 0; }
+// Input comes from the keyboard, so opening it is opening the keyboard.
+std::int32_t openi6() { return openi1(); }
+
+std::int32_t openo6() {
+  dseg.attrib = dseg.scrdepth > 16 ? 0xFFAAAAAAu : 7u;
+  dseg.penx = 0;
+  dseg.peny = 0;
+  dseg.windmode = 0;
+  fullwind();
+  return 0;
+}
+
+// One raw byte from the terminal, the delete key as backspace, echoed by
+// drawing it (carriage return and line feed move the pen instead).
+std::int32_t chin6() {
+  std::uint8_t byte = 0;
+  if (!terminal::read_byte(byte)) byte = 0;
+  const i32 c = byte == 127 ? 8 : byte;
+  dseg.lastch = c;
+  chout6(c);
+  return c;
+}
 
 }  // namespace fbrt

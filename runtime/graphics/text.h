@@ -1,0 +1,45 @@
+// The pieces of the graphics text device that its files share. Cells are 8
+// pixels wide and h pixels high; windows are measured in cells.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/dseg.h"
+
+namespace fbrt {
+
+// 32-bit products as the run-state fields hold them: wrapping, never
+// undefined, for window bounds that nobody checked.
+inline i32 times(i32 a, i32 b) {
+  return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b));
+}
+
+inline i32 plus(i32 a, i32 b) {
+  return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b));
+}
+
+// A run of pixel coordinates [from, to) cut to [0, limit). Drawing goes
+// through the point operation, which skips everything outside the drawable
+// area, so walking only the part inside draws exactly the same pixels.
+struct Span {
+  i32 from = 0;
+  i32 to = 0;
+};
+inline Span clip(std::int64_t from, std::int64_t to, u32 limit) {
+  from = std::max<std::int64_t>(from, 0);
+  to = std::min<std::int64_t>(to, limit);
+  if (to < from) to = from;
+  return {static_cast<i32>(from), static_cast<i32>(to)};
+}
+
+// Sets every pixel of columns [x0, x1) and rows [y0, y1) to colour with the
+// point operation.
+void fill_area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, u32 colour);
+
+// The new-line steps for a cell height h: back to the window's first column
+// one row down, then scroll, wrap or stay below the window as the window
+// mode says; background fills the row a scroll uncovers.
+void new_line(i32 h, u32 background);
+
+}  // namespace fbrt
