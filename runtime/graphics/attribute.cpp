@@ -1,20 +1,9 @@
 #include "graphics/attribute.h"
 
-#include <array>
-
 #include "core/dseg.h"
+#include "graphics/palette.h"
 
 namespace fbrt {
-
-namespace {
-
-// The 16 standard colours as 5:6:5 pixels for text at class 16.
-constexpr std::array<std::uint16_t, 16> attr16 = {
-    0x0000, 0x0015, 0x0540, 0x0555, 0xA800, 0xA815, 0xAAA0, 0xAD55,
-    0x52AA, 0x52BF, 0x57EA, 0x57FF, 0xFAAA, 0xFABF, 0xFFEA, 0xFFFF,
-};
-
-}  // namespace
 
 TextColours decode_attribute(std::uint32_t a) {
   const std::uint32_t depth = dseg.scrdepth;
