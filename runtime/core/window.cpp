@@ -44,7 +44,8 @@ void commit(std::byte* at, std::size_t bytes) {
     fail("commit");
 }
 
-std::byte* anywhere(std::size_t bytes) {
+// Used by the 32-bit layout only.
+[[maybe_unused]] std::byte* anywhere(std::size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) fail("map");
