@@ -12,6 +12,7 @@
 #include "devices/devices.h"
 #include "support/runstate.h"
 #include "support/screen.h"
+#include "support/virtualfb.h"
 
 namespace {
 
@@ -63,10 +64,16 @@ class Text : public testing::Test {
   }
 };
 
-TEST_F(Text, TwoLettersThenCarriageReturnAndLineFeed) {
+// After a real mode switch on the virtual framebuffer (640x480, 8 bits).
+TEST(TextAfterModeSwitch, TwoLettersThenCarriageReturnAndLineFeed) {
+  test::VirtualFb fb;
+  intr45(0x101);
+  ASSERT_EQ(dseg.scrwidth, 640u);
+  ASSERT_EQ(dseg.scrdepth, 8u);
   write(6, "AB\r\n");
   EXPECT_TRUE(shows(0, 0, dseg.pfont16, 16, 'A', 7, 0));
   EXPECT_TRUE(shows(8, 0, dseg.pfont16, 16, 'B', 7, 0));
+  EXPECT_TRUE(shows(16, 0, dseg.pfont16, 16, ' ', 7, 0));
   EXPECT_EQ(dseg.penx, 0);
   EXPECT_EQ(dseg.peny, 16);
   EXPECT_EQ(dseg.fontheight, 16);

@@ -1,0 +1,99 @@
+// Keys read through the graphics text device: one byte of standard input
+// (here a pipe) per read, the delete key as backspace, echoed as a glyph.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fbrt/intrinsics.h>
+
+#include <string>
+
+#include "core/dseg.h"
+#include "devices/devices.h"
+#include "support/runstate.h"
+#include "support/screen.h"
+
+namespace {
+
+using namespace fbrt;
+
+// Standard input replaced by a pipe holding `bytes`, its writing end closed
+// so that reading past them meets the end of input.
+class PipedInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::fresh_run_state();
+    test::fake_screen(640, 480, 8);
+    openo6();
+    saved_ = dup(0);
+    ASSERT_GE(saved_, 0);
+  }
+  void feed(const std::string& bytes) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    close(fds[0]);
+  }
+  void TearDown() override {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+  int saved_ = -1;
+};
+
+bool shows(i32 x, int c) {
+  for (i32 r = 0; r < 16; ++r)
+    for (i32 k = 0; k < 8; ++k) {
+      const bool set = (peek8(dseg.pfont16 + static_cast<Addr>(c * 16 + r)) << k) & 0x80;
+      if (intr44(x + k, r) != (set ? 7 : 0)) return false;
+    }
+  return true;
+}
+
+TEST_F(PipedInput, KeysAreReturnedRecordedAndEchoed) {
+  feed(std::string("a\x7f\x1b", 3));
+  struct Step {
+    std::int32_t returned;
+    int glyph;  // drawn at the next cell
+  };
+  const Step steps[] = {{'a', 'a'}, {8, 8}, {27, 27}, {0, 0}};
+  i32 x = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(intr7(6), s.returned);
+    EXPECT_EQ(dseg.lastch, s.returned);
+    EXPECT_TRUE(shows(x, s.glyph)) << "glyph " << s.glyph;
+    x += 8;
+    EXPECT_EQ(dseg.penx, x);
+  }
+  EXPECT_FALSE(shows(0, 0));
+}
+
+TEST_F(PipedInput, LineEndsMoveThePenInsteadOfDrawing) {
+  feed("xy\r\n");
+  for (int i = 0; i < 4; ++i) intr7(6);
+  EXPECT_EQ(dseg.lastch, 10);
+  EXPECT_EQ(dseg.penx, 0);
+  EXPECT_EQ(dseg.peny, 16);
+  EXPECT_TRUE(shows(0, 'x'));
+  EXPECT_TRUE(shows(8, 'y'));
+}
+
+TEST_F(PipedInput, PushBackAnswersWithoutReading) {
+  feed("kl");
+  EXPECT_EQ(intr7(6), 'k');
+  intr83();
+  EXPECT_EQ(intr7(6), 'k');
+  EXPECT_EQ(dseg.penx, 8);
+  EXPECT_EQ(intr7(6), 'l');
+}
+
+// Opening for input throws away what was typed before.
+TEST_F(PipedInput, OpeningDiscardsWaitingKeys) {
+  feed("zzz");
+  intr13(6);
+  EXPECT_EQ(intr7(6), 0);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The graphics text device in a whole program on a virtual framebuffer: a
+// page of every code in the three fonts that scrolls, as fbshot shows it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/golden.h"
+#include "support/pty.h"
+
+namespace {
+
+TEST(TextProcess, APageOfEveryCodeInEachFontThatScrolls) {
+  const std::string base = testing::TempDir() + "/textproc-" + std::to_string(getpid());
+  const std::string fb = base + ".fb", png = base + ".png";
+  std::remove(fb.c_str());
+  fbrt::test::PtyProcess p({fbrt::test::app("tapp_text")}, {"FRAMEBUFFER=" + fb});
+  p.wait();
+  ASSERT_EQ(p.exit_code(), 0) << p.errors();
+  const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + fb + "' '" + png + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  fbrt::test::Image img;
+  ASSERT_TRUE(fbrt::test::read_png(png, img));
+  EXPECT_TRUE(fbrt::test::matches_golden("text-page", img));
+  std::remove(fb.c_str());
+  std::remove(png.c_str());
+}
+
+}  // namespace
