@@ -1,0 +1,50 @@
+// The example programs run on a virtual framebuffer, draw, and end on a key
+// with the text screen back.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/golden.h"
+#include "support/pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Example : public testing::TestWithParam<const char*> {};
+
+TEST_P(Example, DrawsAndEndsOnAKey) {
+  const std::string name = GetParam();
+  const std::string base = testing::TempDir() + "/example-" + name + "-" + std::to_string(getpid());
+  const std::string fb = base + ".fb", png = base + ".png";
+  std::remove(fb.c_str());
+  fbrt::test::PtyProcess p({fbrt::test::built("examples/example_" + name)}, {"FRAMEBUFFER=" + fb});
+  // The mode switch hides the cursor; give the program time to draw.
+  ASSERT_TRUE(p.wait_for("\x1b[?25l")) << p.errors();
+  std::this_thread::sleep_for(400ms);
+  const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + fb + "' '" + png + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fbrt::test::Image img;
+  ASSERT_TRUE(fbrt::test::read_png(png, img));
+  EXPECT_EQ(img.width, 640u);
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i < img.rgb.size(); i += 3)
+    lit += img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2] > 0;
+  EXPECT_GT(lit, img.rgb.size() / 3 / 20) << "less than 5% of the screen drawn";
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+  EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  if (!std::getenv("FBRT_KEEP_EXAMPLE_SHOTS")) std::remove(png.c_str());
+  std::remove(fb.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Example,
+                         testing::Values("text_windows", "palette_pages", "mouse_picture"));
+
+}  // namespace
