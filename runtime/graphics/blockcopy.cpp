@@ -11,13 +11,9 @@ namespace fbrt {
 
 namespace {
 
-// Rows move in blocks of 32 bytes; a row length that is no multiple of 32
-// ends with the bytes left over, so no byte beyond the row is written.
-void copy_row(std::byte* to, const std::byte* from, std::size_t bytes) {
-  std::size_t i = 0;
-  for (; i + 32 <= bytes; i += 32) std::memcpy(to + i, from + i, 32);
-  std::memcpy(to + i, from + i, bytes - i);
-}
+// A row is moved whole by the C library's copy, in its widest blocks; a
+// row length that is no multiple of 32 bytes writes no byte beyond the row.
+void copy_row(std::byte* to, const std::byte* from, std::size_t bytes) { std::memcpy(to, from, bytes); }
 
 }  // namespace
 

@@ -8,34 +8,27 @@
 
 namespace fbrt {
 
-// The class-32 blend of every byte of colour over old at once: each byte
-// sits in its own 16-bit lane, and each opacity bit from bit 0 up halves two
-// accumulators, one of them after adding the new byte (bit set), the other
-// after adding the old one (bit clear). A sum fits in 9 bits, so the lanes
-// never carry into each other; the bit a halving drops into the lane below is
-// masked off. The byte is P + Q limited to 255, the top byte then forced
-// opaque.
+// The class-32 blend. Each byte is built from the colour's byte n and the old
+// byte o by two accumulators halved once per opacity bit, from bit 0 up:
+// P takes n before halving when the bit is set, Q takes o when it is clear.
+// Because floor((floor(x) + m) / 2) = floor((x + m) / 2) for whole m, the
+// halvings collapse: P = floor(n * a / 256) and Q = floor(o * (255 - a) / 256),
+// and P + Q never exceeds 254, so the limit at 255 never applies. Each byte
+// sits in its own 16-bit lane, where a product of two bytes fits, so one
+// multiplication blends all of them. The top byte is then forced opaque.
 inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
   constexpr std::uint64_t kLow8 = 0x00FF00FF00FF00FFull;
   const auto spread = [](std::uint32_t v) {
-    std::uint64_t x = v;
+    std::uint64_t x = v & 0x00FFFFFFu;
     x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
     return (x | (x << 8)) & kLow8;
   };
-  const std::uint64_t n = spread(colour), o = spread(old);
-  std::uint64_t p = 0, q = 0;
-  std::uint32_t a = colour >> 24;
-  for (int bit = 0; bit < 8; ++bit, a >>= 1) {
-    const std::uint64_t take_new = 0 - static_cast<std::uint64_t>(a & 1u);
-    p = ((p + (n & take_new)) >> 1) & kLow8;
-    q = ((q + (o & ~take_new)) >> 1) & kLow8;
-  }
+  const std::uint64_t a = colour >> 24;
+  const std::uint64_t p = ((spread(colour) * a) >> 8) & kLow8;
+  const std::uint64_t q = ((spread(old) * (255 - a)) >> 8) & kLow8;
   std::uint64_t s = p + q;
-  const std::uint64_t over = (s >> 8) & 0x0001000100010001ull;
-  s = (s | (over * 0xFF)) & kLow8;
   s = (s | (s >> 8)) & 0x0000FFFF0000FFFFull;
-  const auto packed = static_cast<std::uint32_t>(s | (s >> 16));
-  return packed | 0xFF000000u;
+  return static_cast<std::uint32_t>(s | (s >> 16)) | 0xFF000000u;
 }
 
 // Writes one pixel of the drawable area; the caller has clipped (x, y).

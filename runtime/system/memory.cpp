@@ -14,27 +14,18 @@ constexpr std::uintptr_t kBlock = 16;
 
 std::uintptr_t misalignment(const std::byte* p) { return reinterpret_cast<std::uintptr_t>(p) % kBlock; }
 
-// Blocks are loaded before they are stored, four at a time, so a copy in the
-// direction away from the overlap gives what a byte-by-byte copy gives.
-struct Block64 {
-  std::byte b[64];
-};
-
+// The copy runs byte by byte up to a 16-byte boundary of the source, then
+// moves whole 16-byte blocks, then the bytes left over. The blocks go through
+// the C library's memmove, which loads before it stores, so the result is
+// that of a byte-by-byte copy running away from the overlap.
 void copy_forward(std::byte* d, const std::byte* s, std::size_t n) {
   std::size_t head = (kBlock - misalignment(s)) % kBlock;
   if (head > n) head = n;
   for (std::size_t i = 0; i < head; ++i) d[i] = s[i];
   d += head, s += head, n -= head;
-  for (; n >= 64; d += 64, s += 64, n -= 64) {
-    Block64 t;
-    std::memcpy(&t, s, 64);
-    std::memcpy(d, &t, 64);
-  }
-  for (; n >= kBlock; d += kBlock, s += kBlock, n -= kBlock) {
-    std::byte t[kBlock];
-    std::memcpy(t, s, kBlock);
-    std::memcpy(d, t, kBlock);
-  }
+  const std::size_t blocks = n / kBlock * kBlock;
+  std::memmove(d, s, blocks);
+  d += blocks, s += blocks, n -= blocks;
   for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
 }
 
@@ -44,19 +35,10 @@ void copy_backward(std::byte* d, const std::byte* s, std::size_t n) {
   if (tail > n) tail = n;
   for (std::size_t i = 0; i < tail; ++i) *--d = *--s;
   n -= tail;
-  for (; n >= 64; n -= 64) {
-    d -= 64, s -= 64;
-    Block64 t;
-    std::memcpy(&t, s, 64);
-    std::memcpy(d, &t, 64);
-  }
-  for (; n >= kBlock; n -= kBlock) {
-    d -= kBlock, s -= kBlock;
-    std::byte t[kBlock];
-    std::memcpy(t, s, kBlock);
-    std::memcpy(d, t, kBlock);
-  }
-  while (n--) *--d = *--s;
+  const std::size_t blocks = n / kBlock * kBlock;
+  d -= blocks, s -= blocks;
+  std::memmove(d, s, blocks);
+  while (n-- > blocks) *--d = *--s;
 }
 
 }  // namespace
@@ -83,9 +65,12 @@ void intr101(fbrt::Addr destination, std::int32_t value, std::uint32_t count) {
   if (head > n) head = n;
   for (std::size_t i = 0; i < head; ++i) d[i] = v;
   d += head, n -= head;
-  std::byte block[kBlock];
-  std::memset(block, value & 255, kBlock);
-  for (; n >= kBlock; d += kBlock, n -= kBlock) std::memcpy(d, block, kBlock);
+  // The destination is aligned now: whole 16-byte blocks of the byte, as
+  // many as fit, stored by the C library's fill (the widest stores the
+  // machine has), then the bytes left over.
+  const std::size_t blocks = n / kBlock * kBlock;
+  std::memset(d, value & 255, blocks);
+  d += blocks, n -= blocks;
   for (std::size_t i = 0; i < n; ++i) d[i] = v;
 }
 

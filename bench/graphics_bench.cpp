@@ -1,0 +1,172 @@
+// Drawing and memory intrinsics against the plainest code doing the same
+// stores. Each NAME has a NAME_baseline; scripts/bench prints the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include <fbrt/intrinsics.h>
+
+#include "core/dseg.h"
+#include "core/window.h"
+
+namespace {
+
+using fbrt::dseg;
+
+constexpr std::uint32_t kWidth = 1024, kHeight = 768;
+
+// Pixel memory for both pages in the window, with dseg as a mode switch of
+// that geometry leaves it.
+void screen(std::uint32_t depth) {
+  static fbrt::Addr memory = 0;
+  const std::uint32_t bpp = depth < 16 ? 1 : depth == 16 ? 2 : 4;
+  if (memory == 0) {
+    fbrt::reset_run_state();
+    memory = fbrt::window::block_alloc(std::size_t{kWidth} * kHeight * 2 * 4);
+  }
+  dseg.framebuf = memory;
+  dseg.scrwidth = kWidth;
+  dseg.scrheight = kHeight;
+  dseg.scrheight2 = 2 * kHeight;
+  dseg.scrdepth = depth;
+  dseg.bytesPerLine = kWidth * bpp;
+  std::memset(fbrt::ptr(memory), 0, std::size_t{kWidth} * kHeight * 2 * bpp);
+}
+
+template <class T>
+__attribute__((noinline)) void clip_and_store(std::int32_t x, std::int32_t y, std::int32_t colour) {
+  if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 || static_cast<std::uint32_t>(x) >= dseg.scrwidth)
+    return;
+  fbrt::ptr<T>(dseg.framebuf)[static_cast<std::uint32_t>(y) * dseg.scrwidth + static_cast<std::uint32_t>(x)] =
+      static_cast<T>(colour);
+}
+
+// 4096 points per iteration, a few of them outside the screen.
+template <class Point>
+void points(benchmark::State& state, std::uint32_t depth, std::int32_t colour, Point point) {
+  screen(depth);
+  for (auto _ : state) {
+    for (std::int32_t i = 0; i < 4096; ++i) point((i * 37) & 1023, (i * 11) & 2047, colour + i);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 4096);
+}
+
+void intr41_class8(benchmark::State& s) { points(s, 8, 0, intr41); }
+void intr41_class8_baseline(benchmark::State& s) { points(s, 8, 0, clip_and_store<std::uint8_t>); }
+void intr41_class16(benchmark::State& s) { points(s, 16, 0, intr41); }
+void intr41_class16_baseline(benchmark::State& s) { points(s, 16, 0, clip_and_store<std::uint16_t>); }
+void intr41_class32(benchmark::State& s) { points(s, 32, 0x80000000, intr41); }
+void intr41_class32_baseline(benchmark::State& s) { points(s, 32, 0x80000000, clip_and_store<std::uint32_t>); }
+
+void intr40_class8(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    intr40();
+    benchmark::ClobberMemory();
+  }
+}
+void intr40_class8_baseline(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    std::memset(fbrt::ptr(dseg.framebuf), 0, std::size_t{kWidth} * kHeight);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A filled box as the clock draws it: full-width horizontal lines.
+void intr42_hline_class8(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    for (std::int32_t y = 0; y < 64; ++y) {
+      intr43(0, y);
+      intr42(kWidth - 1, y, 7);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+void intr42_hline_class8_baseline(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    for (std::uint32_t y = 0; y < 64; ++y) std::memset(fbrt::ptr(dseg.framebuf + y * kWidth), 7, kWidth);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A 256 x 256 picture at class 8, row by row.
+fbrt::Addr picture() {
+  static const fbrt::Addr p = fbrt::window::block_alloc(256 * 256);
+  return p;
+}
+void intr81_class8(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    intr81(64, 32, 256, 256, picture(), 0);
+    benchmark::ClobberMemory();
+  }
+}
+void intr81_class8_baseline(benchmark::State& state) {
+  screen(8);
+  for (auto _ : state) {
+    for (std::uint32_t y = 0; y < 256; ++y)
+      std::memcpy(fbrt::ptr(dseg.framebuf + (32 + y) * kWidth + 64), fbrt::ptr(picture() + y * 256), 256);
+    benchmark::ClobberMemory();
+  }
+}
+
+// 64 KiB between two areas, the destination one byte off alignment and
+// not a multiple of 4 KiB away (which would make loads wait on stores).
+constexpr std::uint32_t kBytes = 64 * 1024;
+fbrt::Addr buffer() {
+  static const fbrt::Addr b = fbrt::window::block_alloc(3 * kBytes + 4096);
+  return b;
+}
+void intr100_64k(benchmark::State& state) {
+  for (auto _ : state) {
+    intr100(buffer() + kBytes + 2049, buffer(), kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+void intr100_64k_baseline(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memmove(fbrt::ptr(buffer() + kBytes + 2049), fbrt::ptr(buffer()), kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+void intr101_64k(benchmark::State& state) {
+  for (auto _ : state) {
+    intr101(buffer() + 1, 0x5A, kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+void intr101_64k_baseline(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memset(fbrt::ptr(buffer() + 1), 0x5A, kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+}  // namespace
+
+BENCHMARK(intr41_class8);
+BENCHMARK(intr41_class8_baseline);
+BENCHMARK(intr41_class16);
+BENCHMARK(intr41_class16_baseline);
+BENCHMARK(intr41_class32);
+BENCHMARK(intr41_class32_baseline);
+BENCHMARK(intr40_class8);
+BENCHMARK(intr40_class8_baseline);
+BENCHMARK(intr42_hline_class8);
+BENCHMARK(intr42_hline_class8_baseline);
+BENCHMARK(intr81_class8);
+BENCHMARK(intr81_class8_baseline);
+BENCHMARK(intr100_64k);
+BENCHMARK(intr100_64k_baseline);
+BENCHMARK(intr101_64k);
+BENCHMARK(intr101_64k_baseline);
+
+BENCHMARK_MAIN();
