@@ -1,0 +1,35 @@
+// The installed tubeclock (from the Debian package), run when the package
+// test names it in FBRT_TEST_INSTALLED_CLOCK.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Installed, ClockRunsFromThePackage) {
+  const char* clock = std::getenv("FBRT_TEST_INSTALLED_CLOCK");
+  if (!clock || !*clock) GTEST_SKIP() << "FBRT_TEST_INSTALLED_CLOCK is not set";
+  const std::string fb = testing::TempDir() + "/installed-" + std::to_string(getpid()) + ".fb";
+  std::remove(fb.c_str());
+  fbrt::test::PtyProcess p({clock}, {"FRAMEBUFFER=" + fb});
+  ASSERT_TRUE(p.wait_for("Select display mode")) << p.output() << p.errors();
+  p.type("1\r");
+  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
+  std::this_thread::sleep_for(300ms);
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+  EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  std::remove(fb.c_str());
+}
+
+}  // namespace
