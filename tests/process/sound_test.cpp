@@ -314,8 +314,9 @@ TEST(SoundProcess, FinishedPlayersLeaveNoZombies) {
                 "FBRT_TEST_RECORD=" + (dir / "record"), "FBRT_TEST_SOUND=a.wav",
                 "FRAMEBUFFER=" + (dir / "fb")});
   ASSERT_TRUE(p.wait_for("R"));
-  EXPECT_TRUE(childless(p.pid())) << std::string(children_of(p.pid()).begin(),
-                                                 children_of(p.pid()).end());
+  const bool reaped = childless(p.pid());
+  const std::vector<char> left = children_of(p.pid());
+  EXPECT_TRUE(reaped) << "states of the children left: " << std::string(left.begin(), left.end());
   EXPECT_EQ(contents(dir / "record"), "-q -- a.wav\n-q -- a.wav\n-q -- a.wav\n-q -- a.wav\n");
   p.signal(SIGKILL);
   p.wait();
