@@ -280,7 +280,12 @@ std::string wav_file(const std::string& samples, std::uint32_t rate) {
          word(rate, 4) + word(rate, 4) + word(1, 2) + word(8, 2) + "data" + word(n, 4) + samples;
 }
 
+// Under qemu-user (the cross builds) a child that the application forks
+// hangs or crashes on some hosts, so the players are not run there.
+bool emulated() { return !fbrt::test::emulator().empty(); }
+
 TEST(SoundProcess, SoundFilesPlayThroughAplay) {
+  if (emulated()) GTEST_SKIP() << "the application cannot fork under the emulator";
   TempDir dir;
   std::string samples;
   for (int i = 0; i < 3000; ++i) samples += static_cast<char>((i * 37) % 251);
@@ -305,6 +310,7 @@ TEST(SoundProcess, SoundFilesPlayThroughAplay) {
 }
 
 TEST(SoundProcess, FinishedPlayersLeaveNoZombies) {
+  if (emulated()) GTEST_SKIP() << "the application cannot fork under the emulator";
   TempDir dir;
   put(dir / "aplay", "#!/bin/sh\necho \"$@\" >> \"$FBRT_TEST_RECORD\"\n");
   chmod((dir / "aplay").c_str(), 0755);

@@ -2,8 +2,10 @@
 // ends with status 0. A recording stand-in for aplay comes first on PATH.
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,9 +52,25 @@ std::vector<std::string> split(const std::string& s, char end) {
 
 enum class Text { packed, zero_terminated };
 
+// Whether a child of this process runs at all: under qemu-user (the cross
+// builds' unit tests) a forked child hangs or crashes on some hosts.
+bool children_run() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!children_run()) GTEST_SKIP() << "child processes do not run here";
     fbrt::test::fresh_run_state();
     char tmpl[] = "/tmp/fbrt-player-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -65,6 +83,7 @@ class Player : public ::testing::Test {
     setenv("FBRT_TEST_RECORD", (dir_ + "/record").c_str(), 1);
   }
   void TearDown() override {
+    if (dir_.empty()) return;
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FBRT_TEST_RECORD");
     fs::remove_all(dir_);
