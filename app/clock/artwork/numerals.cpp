@@ -32,11 +32,47 @@ Path arc(double cx, double cy, double rx, double ry, double a0, double a1) {
   return p;
 }
 
-Path line(Point a, Point b) { return {a, b}; }
-
 Path join(Path a, const Path& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A bent wire has no sharp corners: each inner point of the path becomes an
+// arc of the given radius tangent to both of its segments, so that the glow
+// stays as wide in a bend as along the wire.
+Path rounded(const Path& p, double radius) {
+  Path out{p.front()};
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+    const Point a = p[i - 1], b = p[i], c = p[i + 1];
+    const double la = std::hypot(a.x - b.x, a.y - b.y), lc = std::hypot(c.x - b.x, c.y - b.y);
+    const Point u{(a.x - b.x) / la, (a.y - b.y) / la}, v{(c.x - b.x) / lc, (c.y - b.y) / lc};
+    const double angle = std::acos(std::fmax(-1, std::fmin(1, u.x * v.x + u.y * v.y)));
+    const double t = std::fmin(radius / std::tan(angle / 2), 0.45 * std::fmin(la, lc));
+    const double r = t * std::tan(angle / 2);
+    const Point p1{b.x + u.x * t, b.y + u.y * t}, p2{b.x + v.x * t, b.y + v.y * t};
+    const double bl = std::hypot(u.x + v.x, u.y + v.y);
+    const double k = r / std::sin(angle / 2);
+    const Point centre{b.x + (u.x + v.x) / bl * k, b.y + (u.y + v.y) / bl * k};
+    double a0 = std::atan2(p1.y - centre.y, p1.x - centre.x);
+    double a1 = std::atan2(p2.y - centre.y, p2.x - centre.x);
+    if (a1 - a0 > kPi) a1 -= 2 * kPi;
+    if (a0 - a1 > kPi) a1 += 2 * kPi;
+    for (int s = 0; s <= 12; ++s) {
+      const double at = a0 + (a1 - a0) * s / 12;
+      out.push_back({centre.x + r * std::cos(at), centre.y + r * std::sin(at)});
+    }
+  }
+  out.push_back(p.back());
+  return out;
+}
+
+// The eight: two rings, the upper one smaller, welded where they meet. Their
+// centre lines stay a little more than a stroke apart there, so the weld does
+// not swell into a blob of light.
+Shape eight() {
+  constexpr double gap = 5.5, upper = 7.0, lower = (kBottom - kTop - gap) / 2 - upper;
+  return {arc(kMidX, kTop + upper, 9.0, upper, 0, 360),
+          arc(kMidX, kBottom - lower, 11.6, lower, 0, 360)};
 }
 
 Shape rotated(const Shape& s) {
@@ -55,18 +91,20 @@ Shape six() {
 std::array<Shape, 10> make_shapes() {
   std::array<Shape, 10> s;
   s[0] = {arc(kMidX, (kTop + kBottom) / 2, 11.8, 17.7, 0, 360)};
-  s[1] = {line({27, kTop}, {27, kBottom}), line({27, kTop}, {20.5, 9.5})};
+  s[1] = {rounded(Path{{27, kBottom}, {27, kTop}, {20.5, 9.5}}, 3.0)};
   s[2] = {join(arc(kMidX, 12.6, 11.2, 8.6, 165, 375),
-               Path{{34.8, 20.5}, {kLeft, kBottom}, {kRight + 0.5, kBottom}})};
-  s[3] = {join(Path{{kLeft + 1, kTop}, {kRight - 0.5, kTop}, {24.5, 16.8}},
+               rounded(Path{{34.8, 20.5}, {kLeft, kBottom}, {kRight + 0.5, kBottom}}, 3.0))};
+  s[3] = {join(rounded(Path{{kLeft + 1, kTop}, {kRight - 0.5, kTop}, {24.5, 16.8}}, 3.0),
                arc(kMidX - 0.5, 28.2, 11.6, 11.3, -90, 150))};
-  s[4] = {line({31.5, kTop}, {31.5, kBottom}),
-          Path{{31.5, kTop}, {kLeft - 0.5, 28.5}, {kRight + 1.5, 28.5}}};
+  // The peak of the four is a tight bend; its corner lies above the top so
+  // that the bent wire reaches it.
+  s[4] = {rounded(Path{{31.5, kBottom}, {31.5, kTop - 6.4}, {kLeft - 0.5, 28.5}, {kRight + 1.5, 28.5}},
+                  2.5)};
   s[5] = {join(Path{{kRight - 0.5, kTop}, {16.5, kTop}, {15.8, 18.6}},
                arc(kMidX, 28.0, 11.6, 11.4, -128, 146))};
   s[6] = six();
-  s[7] = {Path{{kLeft, kTop}, {kRight + 0.5, kTop}, {20.5, kBottom}}};
-  s[8] = {arc(kMidX, 12.2, 9.4, 8.2, 0, 360), arc(kMidX, 30.2, 11.8, 9.3, 0, 360)};
+  s[7] = {rounded(Path{{kLeft, kTop}, {kRight + 0.5, kTop}, {20.5, kBottom}}, 3.0)};
+  s[8] = eight();
   s[9] = rotated(six());
   return s;
 }

@@ -51,7 +51,8 @@ void glow(Palette& p) {
     const double shade = i % 3 == 0 ? 0.42 : i % 3 == 1 ? 0.7 : 1.0;
     Rgb c = bright * shade;
     // Dark shades drift towards brown: a little green and blue come back.
-    c = c + Rgb{0, 3, 1.2} * (1 - shade);
+    c.g = std::min(c.g + 3 * (1 - shade), c.r);
+    c.b = std::min(c.b + 1.2 * (1 - shade), c.g);
     p[i] = entry(c);
   }
 }

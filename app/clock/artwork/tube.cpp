@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "colour.h"
 #include "numerals.h"
@@ -85,6 +86,9 @@ bool on_mesh(int x, int y) {
   return (x + shift) % 4 == 1;
 }
 
+// Pixels nearer than this to the lit wire's centre line glow.
+constexpr double kLitRadius = 2.25;
+
 double gauss(double d, double sigma) { return std::exp(-0.5 * d * d / (sigma * sigma)); }
 
 // Lead wires run from the mounting down to the pins.
@@ -115,7 +119,7 @@ Shade interior(int x, int y, int lit) {
     const double across = 1 - 0.5 * std::abs(ex);
     if (y >= 25 && y <= 27) {
       const double peak = gauss(x - 24.0, 9.0);
-      return {grey(34 + 26 * peak * (y == 26 ? 1.0 : 0.75)) * across + Rgb{0, 1, 0}};
+      return {grey((34 + 26 * peak * (y == 26 ? 1.0 : 0.9)) * (0.75 + 0.25 * across)) + Rgb{0, 1, 0}};
     }
     if (y > 27) return {Rgb{8, 10, 9} * across};
     return {Rgb{15, 19, 17} * (0.6 + 0.6 * across) + grey(1.5 * (y - 20))};
@@ -139,15 +143,20 @@ Shade interior(int x, int y, int lit) {
     const bool mesh = on_mesh(x, y);
     if (in_window) {
       const double d = numeral_distance(lit, wx, wy);
-      if (d < 2.25) {
+      if (d < kLitRadius) {
+        // Where the glow ends within one pixel, the pixel is edge whatever
+        // its distance says.
+        bool edge = false;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+          edge |= numeral_distance(lit, wx + dx, wy + dy) >= kLitRadius;
         Rgb hot;
         Band band = kCore;
-        if (d < 0.75) {
+        if (d < 0.75 && !edge) {
           hot = mix(Rgb{63, 63, 42}, Rgb{63, 59, 20}, d / 0.75);
-        } else if (d < 1.5) {
+        } else if (d < 1.5 && !edge) {
           hot = mix(Rgb{63, 50, 6}, Rgb{63, 33, 0}, (d - 0.75) / 0.75), band = kBody;
         } else {
-          hot = mix(Rgb{54, 17, 0}, Rgb{38, 10, 1}, (d - 1.5) / 0.75), band = kFringe;
+          hot = mix(Rgb{54, 17, 0}, Rgb{38, 10, 1}, clamp01((d - 1.5) / 0.75)), band = kFringe;
         }
         return {mesh ? hot * 0.8 : hot, band};
       }
@@ -155,7 +164,7 @@ Shade interior(int x, int y, int lit) {
       double behind = 99;
       for (int n = 0; n < 10; ++n)
         if (n != lit) behind = std::fmin(behind, numeral_distance(n, wx, wy));
-      const double haze = std::exp(-(d - 2.25) / 1.7);
+      const double haze = std::exp(-(d - kLitRadius) / 1.7);
       if (behind < 0.7) c = c + Rgb{2.5, 3.5, 2.5} + Rgb{6, 3, 0} * haze;
       c = c + Rgb{22, 10, 0} * haze * 0.75;
       // Speckle that differs from numeral to numeral.

@@ -1,0 +1,58 @@
+// Test application for the time intrinsics under a faked time of day. The
+// first command-line word names the scenario; results go to standard output
+// as one line of decimal numbers after "R:".
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+#include <fbrt/intrinsics.h>
+
+namespace {
+
+std::string first_word() {
+  std::string w;
+  for (;;) {
+    const std::int32_t c = intr7(8);
+    if (c == 26 || c == ' ') return w;
+    w += static_cast<char>(c);
+  }
+}
+
+long long monotonic_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+void print_record(fbrt::Addr p) {
+  std::printf("R:");
+  for (int i = 0; i < 8; ++i) std::printf(" %u", fbrt::peek8(p + i));
+  std::printf("\n");
+}
+
+}  // namespace
+
+extern "C" std::int32_t progrm() {
+  fbrt::frame_enter(16);
+  const std::string w = first_word();
+  if (w == "record") {
+    print_record(intr95());
+  } else if (w == "hundredths") {
+    // Waits for the last hundredth of the second and shows that reading.
+    fbrt::Addr p = intr95();
+    while (fbrt::peek8(p + 6) != 99) p = intr95();
+    print_record(p);
+  } else if (w == "wrap") {
+    const std::int32_t before = intr82();
+    const long long start = monotonic_us();
+    const std::int32_t elapsed = intr94(200000);
+    const long long real = monotonic_us() - start;
+    const std::int32_t after = intr82();
+    std::printf("R: %d %d %d %lld\n", before, elapsed, after, real);
+  } else {
+    return 1;
+  }
+  std::fflush(stdout);
+  return 0;
+}
