@@ -1,0 +1,14 @@
+// Tests that need a fixed time of day run themselves again in a child
+// process under faketime, with TZ=UTC, and pass when the child passes.
+#pragma once
+
+namespace clocktest {
+
+// True in the child, where the faked time holds.
+bool in_faked_time();
+
+// Runs the current test again under `faketime -f spec` and returns the
+// child's exit status (0 when its assertions held), or -1 if it could not run.
+int rerun_in_faked_time(const char* spec);
+
+}  // namespace clocktest
