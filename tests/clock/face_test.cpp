@@ -142,8 +142,14 @@ TEST(Face, HalfSizeDrawingLandsOnTheListedScreenPixels) {
   // The numerals' rows: the window of the first tube at half size.
   EXPECT_EQ(G().Y, 165);
   const Picture first = digit(numerals_shown()[0]);
-  EXPECT_EQ(f.at(34, 82), first.at(1, 1));  // screen (34, 82) takes picture pixel (1, 1) last
-  EXPECT_EQ(f.at(34 + 23, 104), first.at(47, 43));
+  // Screen pixel (34, 82) is where picture pixel (0, 0) alone lands, at
+  // (69 + 0) >> 1, (165 + 0) >> 1; (35, 83) takes (1..2, 1..2) and keeps the
+  // last of them; the last column and row are 58 and 104.
+  EXPECT_EQ(f.at(34, 82), first.at(0, 0));
+  EXPECT_EQ(f.at(35, 83), first.at(2, 2));
+  EXPECT_EQ(f.at(57, 104), first.at(46, 43));
+  EXPECT_EQ(f.at(58, 104), first.at(47, 43));
+  EXPECT_NE(f.at(59, 104), first.at(47, 43));  // the gap to the next numeral: the tube's wall
 }
 
 TEST(Face, BoxesOfNoHeightDrawNothing) {

@@ -20,6 +20,9 @@ bool in_faked_time() { return std::getenv(kMarker) != nullptr; }
 int rerun_in_faked_time(const char* spec) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  // Resolved here: in the child /proc/self/exe would be faketime itself.
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -29,7 +32,7 @@ int rerun_in_faked_time(const char* spec) {
     std::string asan = "verify_asan_link_order=0";
     if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    std::vector<const char*> argv{"faketime", "-f", spec, "/proc/self/exe", filter.c_str(), nullptr};
+    std::vector<const char*> argv{"faketime", "-f", spec, self, filter.c_str(), nullptr};
     execvp("faketime", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
