@@ -211,6 +211,7 @@ TEST(Face, MidnightTurnsTheFaceToZeros) {
   EXPECT_EQ(numerals_shown(), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(shows(f, l, {0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(fbrt::peek8(d + 2), 1);  // the first of January
+  EXPECT_TRUE(fbrt::test::matches_golden("clock-1-midnight", render_face(f)));
 }
 
 }  // namespace

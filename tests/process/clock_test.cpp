@@ -1,0 +1,324 @@
+// tubeclock as a whole process on a pseudo-terminal and a virtual
+// framebuffer: the menu, the choice of mode, the face through fbshot, the end
+// on a key; and the time intrinsics under a faked time of day.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/framebuffer_virtual.h"
+#include "support/golden.h"
+#include "support/pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fbrt::test::Image;
+using fbrt::test::onlcr;
+using fbrt::test::PtyProcess;
+
+const std::string kNoblank = "\x1b[9;0]";
+const std::string kClear = "\x1b[2J\x1b[1;1H";
+
+// The menu as the terminal receives it: the form feed becomes clearing the
+// screen, and the pty turns each LF into CR LF.
+std::string menu_on_terminal() {
+  const std::string pad(22, ' '), blank = "::" + std::string(24, ' ') + "::", rule(28, ':');
+  std::string m = "\r\n";
+  for (const std::string& line :
+       {rule, blank, std::string("::  Select display mode   ::"), blank,
+        std::string("::      0:  320x200       ::"), std::string("::      1:  640x480       ::"),
+        std::string("::      2:  800x600       ::"), std::string("::      3: 1024x768       ::"),
+        std::string("::      4: 1280x1024      ::"), blank, rule})
+    m += pad + line + "\r\n";
+  return kNoblank + kClear + onlcr(m + "\r\n");
+}
+
+struct Geometry {
+  std::uint32_t width, height, bits;
+  bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Geometry& g) {
+  return o << g.width << "x" << g.height << "x" << g.bits;
+}
+constexpr Geometry kStartup{1280, 720, 16};
+
+class ClockProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string base = testing::TempDir() + "/clock-" + std::to_string(getpid()) + "-" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name();
+    file_ = base + ".fb";
+    png_ = base + ".png";
+    std::remove(file_.c_str());
+  }
+  void TearDown() override {
+    std::remove(file_.c_str());
+    std::remove(png_.c_str());
+  }
+  std::vector<std::string> env() const {
+    return {"FRAMEBUFFER=" + file_, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"};
+  }
+  PtyProcess clock(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), fbrt::test::built("app/clock/tubeclock"));
+    return PtyProcess(args, env());
+  }
+  // tubeclock with its time of day fixed (or started) by a faketime spec.
+  PtyProcess clock_at(const std::string& when) {
+    return PtyProcess({"faketime", "-f", when, fbrt::test::built("app/clock/tubeclock")}, env());
+  }
+  Geometry geometry() const {
+    fbrt::fbdev::VirtualHeader h;
+    FILE* f = std::fopen(file_.c_str(), "rb");
+    if (!f) return {};
+    const bool ok = std::fread(&h, sizeof h, 1, f) == 1;
+    std::fclose(f);
+    return ok ? Geometry{h.var.xres, h.var.yres, h.var.bits_per_pixel} : Geometry{};
+  }
+  // Waits until the virtual framebuffer has the geometry.
+  bool wait_geometry(Geometry g, std::chrono::milliseconds timeout = 10s) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (geometry() == g) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+  Image shot() const {
+    const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + file_ + "' '" + png_ + "'";
+    Image img;
+    if (std::system(cmd.c_str()) == 0) fbrt::test::read_png(png_, img);
+    return img;
+  }
+  // Takes pictures of the screen until one matches the golden picture `name`.
+  testing::AssertionResult face_becomes(const std::string& name, std::chrono::milliseconds timeout = 10s) const {
+    Image want;
+    const std::string golden = std::string(FBRT_GOLDEN_DIR) + "/" + name + ".png";
+    if (!fbrt::test::read_png(golden, want)) return testing::AssertionFailure() << "no " << golden;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Image img;
+    while (std::chrono::steady_clock::now() < end) {
+      img = shot();
+      if (img.width == want.width && img.height == want.height && img.rgb == want.rgb)
+        return testing::AssertionSuccess();
+      std::this_thread::sleep_for(20ms);
+    }
+    return fbrt::test::matches_golden(name, img);  // reports the difference
+  }
+  std::string file_, png_;
+};
+
+TEST_F(ClockProcess, MenuThenAChoiceThenAKeyEndsWith104) {
+  auto p = clock();
+  ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  p.drain();
+  EXPECT_EQ(p.output(), menu_on_terminal());  // nothing else before the choice
+  EXPECT_EQ(geometry(), kStartup);
+  p.type("1\r");
+  ASSERT_TRUE(wait_geometry({640, 480, 8}));
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+  EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  EXPECT_EQ(geometry(), kStartup);  // mode 3 put the start-up geometry back
+  EXPECT_EQ(p.output().find('\a'), std::string::npos);
+}
+
+TEST_F(ClockProcess, OnlyTheFirstCharacterOfTheLineCounts) {
+  struct Case {
+    const char* line;
+    Geometry mode;
+  };
+  const Case cases[] = {
+      {"0\r", {320, 200, 8}},   {"1\r", {640, 480, 8}},    {"12\r", {640, 480, 8}},
+      {"2\r", {800, 600, 8}},   {"3\r", {1024, 768, 8}},   {"4x\r", {1280, 1024, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(file_.c_str());
+    auto p = clock();
+    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    p.type(c.line);
+    EXPECT_TRUE(wait_geometry(c.mode)) << geometry();
+    p.type(" ");
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 104);
+  }
+}
+
+// Types a line and waits for its echo. The program may still be sounding the
+// bell for the line before, and reopening the console after the bell throws
+// away what was typed meanwhile; then the line is typed again.
+bool type_line_until_echoed(PtyProcess& p, const std::string& line, const std::string& expected) {
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    p.type(line);
+    if (p.wait_for(expected, 200ms)) return true;
+  }
+  return false;
+}
+
+TEST_F(ClockProcess, AWrongLineSoundsTheBellAndWaitsWithoutRewritingTheMenu) {
+  auto p = clock();
+  ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  std::string expected = menu_on_terminal();
+  // Each line is echoed (CR, then LF, which the pty sends as CR LF); the bell
+  // itself is a tone, never a byte on the terminal.
+  for (const std::string line : {"5\r", "x\r", "\r", "9\r"}) {
+    expected += line + "\r\n";
+    ASSERT_TRUE(type_line_until_echoed(p, line, expected)) << p.output();
+    p.drain(150ms);
+    EXPECT_EQ(p.output(), expected) << "after " << line;
+    EXPECT_EQ(geometry(), kStartup);
+    EXPECT_EQ(waitpid(p.pid(), nullptr, WNOHANG), 0);  // still waiting for a line
+  }
+  ASSERT_TRUE(type_line_until_echoed(p, "2\r", expected + "2\r\r\n"));
+  EXPECT_TRUE(wait_geometry({800, 600, 8}));
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104);
+}
+
+// Keys typed while the menu is being written: the program is stopped in the
+// middle of writing it (tried again when it was too quick to catch), the keys
+// are typed, and it goes on.
+TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
+  const std::string menu = menu_on_terminal();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::remove(file_.c_str());
+    auto p = clock();
+    ASSERT_TRUE(p.wait_for(kNoblank));
+    p.signal(SIGSTOP);
+    p.drain(50ms);
+    if (p.output().size() >= menu.size()) {  // too late: the menu was out already
+      p.signal(SIGKILL);
+      p.signal(SIGCONT);
+      p.wait();
+      continue;
+    }
+    p.type("1\r");
+    p.signal(SIGCONT);
+    ASSERT_TRUE(p.wait_for(menu));
+    p.drain(200ms);
+    EXPECT_EQ(p.output(), menu);  // not even echoed
+    EXPECT_EQ(geometry(), kStartup);
+    p.type("3\r");
+    EXPECT_TRUE(wait_geometry({1024, 768, 8})) << geometry();
+    p.type("q");
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 104);
+    return;
+  }
+  FAIL() << "the menu was always written before the program could be stopped";
+}
+
+TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
+  auto p = clock({"0", "--help", "4"});
+  ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  p.drain();
+  EXPECT_EQ(p.output(), menu_on_terminal());
+  p.type("2\r");
+  EXPECT_TRUE(wait_geometry({800, 600, 8})) << geometry();
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104);
+}
+
+// The whole way from the menu to the screen at a fixed time, through the
+// colour map the clock loads: the same pictures as the in-process faces.
+TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
+  for (const char key : {'0', '1', '2', '3', '4'}) {
+    SCOPED_TRACE(key);
+    std::remove(file_.c_str());
+    auto p = clock_at("2024-12-31 23:59:59");
+    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    p.type(std::string(1, key) + "\r");
+    EXPECT_TRUE(face_becomes(std::string("clock-") + key));
+    p.type("q");
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 104);
+  }
+}
+
+TEST_F(ClockProcess, MidnightShowsZerosOnTheNextPass) {
+  auto p = clock_at("@2024-12-31 23:59:59.0");
+  ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  p.type("1\r");
+  EXPECT_TRUE(face_becomes("clock-1", 900ms));
+  EXPECT_TRUE(face_becomes("clock-1-midnight", 3s));
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104);
+}
+
+// The loop's end, seen from inside: a key waiting before the face is drawn
+// ends the loop after one whole pass, and the key is still there to read.
+TEST_F(ClockProcess, AWaitingKeyEndsTheLoopAfterOneCompletePassAndStaysUnread) {
+  PtyProcess p({fbrt::test::app("tapp_clock_loop")}, env());
+  ASSERT_TRUE(p.wait_for(kNoblank));  // raw mode is set: no flush will take the key
+  p.type("k");
+  ASSERT_TRUE(p.wait_for("R:"));
+  p.wait();
+  EXPECT_NE(p.output().find("R: passes=1 complete=1 key=107"), std::string::npos) << p.output();
+  EXPECT_EQ(p.exit_code(), 104);
+}
+
+// The time intrinsics under faketime, through a test application.
+struct TimeCase {
+  const char* when;
+  const char* scenario;
+  std::vector<long long> want;  // empty: checked by the test itself
+};
+
+std::vector<long long> numbers_after_r(const std::string& out) {
+  std::vector<long long> v;
+  const auto at = out.find("R:");
+  if (at == std::string::npos) return v;
+  std::istringstream in(out.substr(at + 2));
+  long long n;
+  while (in >> n) v.push_back(n);
+  return v;
+}
+
+std::vector<long long> run_time_app(const std::string& when, const std::string& scenario) {
+  PtyProcess p({"faketime", "-f", when, fbrt::test::app("tapp_clock_time"), scenario},
+               {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 0) << p.errors();
+  return numbers_after_r(p.output());
+}
+
+TEST(TimeProcess, DateTimeRecordAtFixedTimes) {
+  const TimeCase cases[] = {
+      // 31 December 2024 was a Tuesday.
+      {"2024-12-31 23:59:59", "record", {124, 12, 31, 23, 59, 59, 0, 2}},
+      {"@2024-12-31 23:59:59.5", "hundredths", {124, 12, 31, 23, 59, 59, 99, 2}},
+      {"2000-02-29 12:34:56", "record", {100, 2, 29, 12, 34, 56, 0, 2}},
+      // Years past 2155 wrap the year byte.
+      {"2155-06-01 00:00:00", "record", {255, 6, 1, 0, 0, 0, 0, 0}},
+      {"2156-01-01 00:00:00", "record", {0, 1, 1, 0, 0, 0, 0, 4}},
+  };
+  for (const TimeCase& c : cases) EXPECT_EQ(run_time_app(c.when, c.scenario), c.want) << c.when;
+}
+
+TEST(TimeProcess, ADelayAcrossTheWrapOfTheMicrosecondClockLastsItsTime) {
+  // 1700048987.4 s is 88 ms before the microsecond clock passes 2^31 - 1.
+  const auto r = run_time_app("@2023-11-15 11:49:47.4", "wrap");
+  ASSERT_EQ(r.size(), 4u);
+  const long long before = r[0], elapsed = r[1], after = r[2], real_us = r[3];
+  EXPECT_GT(before, 2147483647LL - 200000);  // just before the wrap
+  EXPECT_LT(after, 0);                       // and past it
+  EXPECT_GE(elapsed, 200000);
+  EXPECT_GE(real_us, 200000);
+  EXPECT_GE((after - before) & 0xFFFFFFFFLL, elapsed);
+}
+
+}  // namespace
