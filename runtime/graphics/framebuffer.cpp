@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,8 +36,12 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   const fbdev::Ops& ops = fbdev::ops();
   const int fd = fbdev::open_selected();
   if (fd < 0) {
-    std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(errno),
-                  errno == EACCES || errno == EPERM ? "; is the user in the video group?" : "");
+    if (where.kind == fbdev::Kind::virtual_file && errno == ENOTTY) {
+      std::snprintf(why, why_bytes, "is a file that holds no virtual framebuffer (it was left as it is)");
+    } else {
+      std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(errno),
+                    errno == EACCES || errno == EPERM ? "; is the user in the video group?" : "");
+    }
     return false;
   }
   fb_var_screeninfo& v = device_var();
@@ -46,8 +51,8 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     close(fd);
     return false;
   }
-  const std::size_t bytes = std::size_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
-  const Addr fb = ops.map(fd, bytes);
+  const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
     close(fd);
@@ -60,7 +65,7 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   dseg.scrheight = dseg.scrheight0 = dseg.scrheight2 = v.yres;
   dseg.scrdepth = dseg.scrdepth0 = v.bits_per_pixel;
   if (dseg.bytesPerLine == 0) dseg.bytesPerLine = dseg.scrwidth * 2;
-  place_screen(fb, bytes);
+  place_screen(fb, static_cast<std::size_t>(bytes));
   return true;
 }
 
@@ -99,15 +104,15 @@ std::size_t screen_bytes() { return mapped; }
 void place_screen(Addr framebuf, std::size_t bytes) {
   const std::uint32_t bpp = bytes_per_pixel(dseg.scrdepth);
   if (framebuf == 0) {
-    const std::size_t drawable = std::size_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
-    bytes = std::min(std::max(bytes, drawable), kScratchLimit);
+    const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
+    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
     framebuf = fbdev::map_scratch(bytes);
     if (framebuf == 0) bytes = 0;
   }
   dseg.framebuf = framebuf;
   mapped = bytes;
-  const std::size_t row = std::size_t{dseg.scrwidth} * bpp;
-  const std::size_t rows = row == 0 ? 0 : bytes / row;
+  const std::uint64_t row = std::uint64_t{dseg.scrwidth} * bpp;
+  const std::uint64_t rows = row == 0 ? 0 : bytes / row;
   if (dseg.scrheight2 > rows) dseg.scrheight2 = static_cast<u32>(rows);
 }
 
@@ -122,7 +127,7 @@ void setfbp() {
   char why[256] = {};
   if (start_on(where, why, sizeof why)) return;
   const fbdev::Location fallback = fbdev::default_virtual_location();
-  if (where.kind == fbdev::Kind::linux_device && start_on(fallback, problem, 0)) {
+  if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, problem, 0)) {
     std::snprintf(problem, sizeof problem,
                   "The framebuffer %s %s; the screen was drawn into the virtual framebuffer %s "
                   "instead.\n",

@@ -2,7 +2,9 @@
 // retrace wait and the display pages.
 #include "graphics/modes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include <fbrt/intrinsics.h>
 
@@ -103,13 +105,13 @@ void intr84(std::int32_t width, std::int32_t height, std::int32_t depth) {
 
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_fix(fd, f) != 0) message("Error reading fixed information.");
-  const std::size_t bytes = std::size_t{v.xres} * v.yres * 2 * (v.bits_per_pixel / 8);
-  const Addr fb = ops.map(fd, bytes);
+  const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * 2 * (v.bits_per_pixel / 8);
+  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) message("Failed to mmap.");
   dseg.bytesPerLine = f.line_length;
   // A failed mapping is replaced by scratch memory, and a drawable area
   // larger than the mapping is cut to it, so drawing never leaves the memory.
-  place_screen(fb, bytes);
+  place_screen(fb, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX)));
 
   intr40();
   intr85();

@@ -85,9 +85,11 @@ int open_virtual(const Location& where) {
     close(fd);
     return fail(EACCES);
   }
+  // Only an empty file (one just created) becomes a new device: a file with
+  // other contents is somebody's data and is left as it is.
   VirtualHeader h;
-  if (!read_header(fd, h) && !initialise(fd)) {
-    const int err = errno;
+  if (!read_header(fd, h) && (st.st_size != 0 || !initialise(fd))) {
+    const int err = st.st_size != 0 ? ENOTTY : errno;
     close(fd);
     return fail(err);
   }

@@ -85,9 +85,11 @@ TEST(Modes, EightBitModesLoadTheDefaultPaletteAndHideTheCursor) {
     std::int32_t mode;
     std::size_t bytes;
     std::int32_t font;
+    std::int32_t columns, rows;  // of the text window
   };
-  const Case cases[] = {{0x13, 128000, 8},   {0x101, 614400, 16},  {0x103, 960000, 16},
-                        {0x105, 1572864, 16}, {0x107, 2621440, 16}};
+  const Case cases[] = {{0x13, 128000, 8, 40, 25},     {0x101, 614400, 16, 80, 30},
+                        {0x103, 960000, 16, 100, 37},  {0x105, 1572864, 16, 128, 48},
+                        {0x107, 2621440, 16, 160, 64}};
   for (const Case& c : cases) {
     VirtualFb fb;
     dseg.attrib = 0x1234;
@@ -98,6 +100,10 @@ TEST(Modes, EightBitModesLoadTheDefaultPaletteAndHideTheCursor) {
     EXPECT_EQ(fbrt::screen_bytes(), c.bytes);
     EXPECT_EQ(dseg.fontheight, c.font);
     EXPECT_EQ(dseg.fontheight6, c.font);
+    EXPECT_EQ(dseg.windx0, 0);
+    EXPECT_EQ(dseg.windy0, 0);
+    EXPECT_EQ(dseg.windx1, c.columns - 1);
+    EXPECT_EQ(dseg.windy1, c.rows - 1);
     EXPECT_EQ(dseg.attrib, 7u);
     EXPECT_EQ(cursor_state(out), 'l');
     const auto h = fb.header();
@@ -276,27 +282,46 @@ TEST(Modes, ExitPutsTheVirtualHeightBack) {
   EXPECT_EQ(h.var.xres, 640u);
 }
 
-TEST(Modes, ADeviceThatIsNoFramebufferIsReportedAtShutdown) {
+TEST(Modes, AFramebufferThatCannotBeUsedIsReportedAtShutdown) {
   const std::string dir = testing::TempDir();
+  const std::string text_file = dir + "/some-text";
+  const std::pair<std::string, const char*> cases[] = {
+      {"/dev/null", "is not a framebuffer"},
+      {text_file, "holds no virtual framebuffer"},
+  };
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  {
-    VirtualFb fb;
-    setenv("FRAMEBUFFER", "/dev/null", 1);
-    fbrt::setfbp();
-    EXPECT_EQ(dseg.scrwidth, 1280u);
-    intr41(1, 1, 0x1234);
-    EXPECT_EQ(intr44(1, 1), 0x1234);
-    testing::internal::CaptureStderr();
-    fbrt::report_framebuffer();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("/dev/null"), std::string::npos) << said;
-    EXPECT_NE(said.find("is not a framebuffer"), std::string::npos) << said;
-    EXPECT_NE(said.find(dir + "/fbrt-fb0"), std::string::npos) << said;
-    testing::internal::CaptureStderr();
-    fbrt::report_framebuffer();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (const auto& [device, reason] : cases) {
+    std::FILE* w = std::fopen(text_file.c_str(), "w");
+    ASSERT_NE(w, nullptr);
+    std::fputs("keep me", w);
+    std::fclose(w);
+    {
+      VirtualFb fb;
+      setenv("FRAMEBUFFER", device.c_str(), 1);
+      fbrt::setfbp();
+      // The run goes on with the per-user virtual framebuffer.
+      EXPECT_EQ(dseg.scrwidth, 1280u);
+      intr41(1, 1, 0x1234);
+      EXPECT_EQ(intr44(1, 1), 0x1234);
+      testing::internal::CaptureStderr();
+      fbrt::report_framebuffer();
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_NE(said.find(device), std::string::npos) << said;
+      EXPECT_NE(said.find(reason), std::string::npos) << said;
+      EXPECT_NE(said.find(dir + "/fbrt-fb0"), std::string::npos) << said;
+      testing::internal::CaptureStderr();
+      fbrt::report_framebuffer();
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    char back[16] = {};
+    std::FILE* f = std::fopen(text_file.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(back, 1, sizeof back, f), 7u);
+    std::fclose(f);
+    EXPECT_STREQ(back, "keep me");
+    std::remove((dir + "/fbrt-fb0").c_str());
   }
-  std::remove((dir + "/fbrt-fb0").c_str());
+  std::remove(text_file.c_str());
   unsetenv("XDG_RUNTIME_DIR");
 }
 
