@@ -104,7 +104,9 @@ TEST_F(Keyboard, SequencesThatAreNoKey) {
     term.type(c.typed);
     EXPECT_EQ(fbrt::chin1(), 0);
     EXPECT_EQ(dseg.scancode, c.code);
-    if (c.code != 0) EXPECT_EQ(fbrt::chin1(), c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(fbrt::chin1(), c.code);
+    }
     EXPECT_EQ(intr33(), 0);
     term.type(c.typed);
     EXPECT_EQ(intr89(), -c.code);

@@ -229,7 +229,7 @@ TEST(ConsoleDevice, EndOfInputEndsTheLine) {
     Lines reports;
     std::string echo;
   };
-  const std::string app = fbrt::test::app("tapp_keys");
+  const std::string app = fbrt::test::app_command("tapp_keys");
   const Case cases[] = {
       {"printf 'ab\\r12' | ", numbers({97, 98, 13, 49, 50, 26, 26, 26, 26, 0}), "ab\r\n12"},
       {"printf '' | ", numbers({26, 26, 26, 26, 0}), ""},
@@ -245,7 +245,7 @@ TEST(ConsoleDevice, EndOfInputEndsTheLine) {
 }
 
 TEST(ConsoleDevice, EchoApplicationEndsAtTheEndOfAPipe) {
-  App a({"/bin/sh", "-c", "printf 'one\\rtwo' | exec " + fbrt::test::app("tapp_echo") + " piped"});
+  App a({"/bin/sh", "-c", "printf 'one\\rtwo' | exec " + fbrt::test::app_command("tapp_echo") + " piped"});
   EXPECT_EQ(a.finish(), 2);
   EXPECT_EQ(body(a.pty().output()), onlcr("one\r\n> one\r\ntwo> two\r\n"));
 }
