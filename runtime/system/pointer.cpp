@@ -11,14 +11,33 @@ namespace {
 constexpr int kRows = 21;
 constexpr int kColumns = 12;
 
-// "#" outline in colour 0, "." the fill colour, space not drawn. The hot
-// spot is the top-left character.
+// "#" the black outline, "." the white fill, space not drawn. The hot spot
+// is the top-left character.
+// clang-format off
 constexpr char smptr[kRows][kColumns + 1] = {
-    "#           ", "##          ", "#.#         ", "#..#        ", "#...#       ", "#....#      ",
-    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.........# ", "#......#####",
-    "#...#..#    ", "#..##..#    ", "#.#  #..#   ", "##   #..#   ", "#     #..#  ", "      #..#  ",
-    "       #..# ", "       #..# ", "        ##  ",
+    "#           ",
+    "##          ",
+    "#.#         ",
+    "#..#        ",
+    "#...#       ",
+    "#....#      ",
+    "#.....#     ",
+    "#......#    ",
+    "#.......#   ",
+    "#........#  ",
+    "#.........# ",
+    "#......#####",
+    "#...#..#    ",
+    "#..##..#    ",
+    "#.#  #..#   ",
+    "##   #..#   ",
+    "#     #..#  ",
+    "      #..#  ",
+    "       #..# ",
+    "       #..# ",
+    "        ##  ",
 };
+// clang-format on
 
 // Every walk over the rectangle runs from the bottom-right corner to the hot
 // spot, so the last point plotted leaves the pen at (mousex, mousey).
