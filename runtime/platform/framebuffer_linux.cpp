@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "core/window.h"
 #include "platform/framebuffer.h"
 
@@ -26,9 +28,13 @@ int put_cmap(int fd, const fb_cmap& cmap) {
 int get_cmap(int fd, fb_cmap& cmap) { return ioctl(fd, FBIOGETCMAP, &cmap); }
 int pan(int fd, fb_var_screeninfo& var) { return ioctl(fd, FBIOPAN_DISPLAY, &var); }
 
-// FBIO_WAITFORVSYNC takes the number of the crtc; the null argument the
-// library has always passed selects crtc 0 on the drivers that read it.
-int wait_vsync(int fd) { return ioctl(fd, FBIO_WAITFORVSYNC, nullptr); }
+// FBIO_WAITFORVSYNC reads the number of the display (crtc) to wait for from
+// the pointer it is given; a null pointer makes the drivers that implement it
+// fail with EFAULT without waiting, so it is given display 0.
+int wait_vsync(int fd) {
+  std::uint32_t crtc = 0;
+  return ioctl(fd, FBIO_WAITFORVSYNC, &crtc);
+}
 
 int blank(int fd, int how) { return ioctl(fd, FBIOBLANK, how); }
 
