@@ -128,7 +128,7 @@ void intr43(fbrt_i32 x, fbrt_i32 y);  // moves the pen
 fbrt_i32 intr44(fbrt_i32 x, fbrt_i32 y);  // reads a pixel; 0 outside
 
 // ---- Palette
-fbrt_i32 intr90(fbrt_i32 reg, fbrt_i32 red, fbrt_i32 green, fbrt_i32 blue);  // sets a register
+fbrt_i32 intr90(fbrt_i32 reg, fbrt_i32 red, fbrt_i32 green, fbrt_i32 blue);  // sets a register; 0 or -1
 
 // ---- Graphics text device and windows
 void intr69(fbrt_i32 attribute);    // sets the text attribute
@@ -144,7 +144,7 @@ void intr92(fbrt_i32 height, fbrt_addr font);  // installs a large font
 
 // ---- Block copy
 void intr81(fbrt_i32 x, fbrt_i32 y, fbrt_i32 width, fbrt_i32 height, fbrt_addr picture,
-            fbrt_i32 ignored);      // copies a picture onto the screen
+            fbrt_i32 ignored);      // copies a picture onto the screen, clipped to it
 
 // ---- Time and delays
 fbrt_i32 intr82();                  // microsecond clock, wrapping modulo 2^32
