@@ -47,7 +47,8 @@ std::pair<long long, long long> writes() {
   return {bytes, calls};
 }
 
-const unsigned char kMenu[] = {'\f', 'M', 'e', 'n', 'u', '\t', '1', '\n', '\a', 0x80 | '!'};
+// No BEL: a tone may write to a sound server, which would count here.
+const unsigned char kMenu[] = {'\f', 'M', 'e', 'n', 'u', '\t', '1', '\n', 0x80 | '!'};
 const fbrt::Constant menu(kMenu, sizeof kMenu);
 
 // Terminal output of every kind, then how many bytes and write calls it took.
