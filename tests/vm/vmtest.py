@@ -21,8 +21,9 @@ from vmlib import guest, kernel, machine, session  # noqa: E402
 
 SKIP = 77
 
-# A fixed calendar time for the guest's clock; see scenarios/clock.py.
-RTC_BASE = "2026-03-14T09:26:53"
+# The guest starts on the date of the golden clock pictures; scenarios/clock.py
+# sets the second it compares.
+RTC_BASE = "2024-12-31T23:59:00"
 
 
 def programs(build_dir):

@@ -1,0 +1,117 @@
+"""tubeclock on a real virtual console and the kernel's framebuffer: the menu
+on the console, the bell for a wrong key through the loopback card, the
+640x480 mode with two pages, the face against the golden picture of the same
+time, and everything put back after a key ends it."""
+
+import os
+import time
+
+from vmlib import png, sound
+
+GOLDEN = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "golden", "clock-1.png")
+GOLDEN_TIME = "2024-12-31 23:59:59"
+
+MENU = [
+    "::  Select display mode   ::",
+    "::      0:  320x200       ::",
+    "::      1:  640x480       ::",
+    "::      4: 1280x1024      ::",
+]
+
+# The console bell: a square wave of 16 samples high, 16 low, three buffers
+# of 2016 samples at 37237 Hz.
+BELL_RATE = 37237
+BELL_HALF = 16
+BELL_BUFFER = 2016
+BELL_SAMPLES = 3 * BELL_BUFFER
+
+
+def record_bell(s):
+    vm = s.vm
+    vm.run("arecord -q -D hw:Loopback,1,0 -f S16_LE -c 1 -r %d -t raw /tmp/bell.raw "
+           "2>/tmp/arecord.err & echo $! > /tmp/arecord.pid" % BELL_RATE)
+    time.sleep(0.5)
+    vm.type_text("5\r")
+    time.sleep(1.5)
+    vm.run("kill -INT $(cat /tmp/arecord.pid); sleep 0.3")
+    raw = vm.read_file("/tmp/bell.raw")
+    s.keep("bell.raw", raw)
+    length, half, bad = sound.square_wave(sound.samples(raw))
+    s.note("bell recorded: %d samples of sound of the %d it has, half period %d%s"
+           % (length, BELL_SAMPLES, half, "" if bad is None else ", broken at %d" % bad))
+    s.require(length, "nothing recorded for the bell: %s" % vm.out("cat /tmp/arecord.err"))
+    s.equal(half, BELL_HALF, "half period of the recorded bell in samples")
+    # The loopback offers a buffer of one period, which the tone's writes
+    # run dry (an underrun after the first buffer); what comes through
+    # before that must be the bell's own samples.
+    s.check(bad is None or bad >= BELL_BUFFER,
+            "the recorded bell is not the bell's square wave from sample %s" % bad)
+    s.check(BELL_BUFFER <= length <= BELL_SAMPLES,
+            "recorded %d samples of the bell; it has %d" % (length, BELL_SAMPLES))
+
+
+def picture_at(s, pid, when):
+    """Sets the guest's clock, lets the clock draw, stops it and takes the
+    picture: returns the PNG if the clock stood still at that second."""
+    for _ in range(3):
+        shown = s.vm.out("date -s '%s' >/dev/null; sleep 0.4; kill -STOP %d; date '+%%F %%T'"
+                         % (when, pid)).strip()
+        if shown == when:
+            s.vm.run("fbshot /dev/fb0 /tmp/clock.png", timeout=60)
+            s.vm.run("kill -CONT %d" % pid)
+            return s.vm.read_file("/tmp/clock.png")
+        s.vm.run("kill -CONT %d" % pid)
+    return None
+
+
+def compare(s, actual_png, golden_path):
+    path = s.keep("clock-1-ACTUAL.png", actual_png)
+    aw, ah, actual = png.read(path)
+    gw, gh, golden = png.read(golden_path)
+    if not s.equal((aw, ah), (gw, gh), "picture size"):
+        return
+    wrong = [i // 3 for i in range(0, len(actual), 3) if actual[i:i + 3] != golden[i:i + 3]]
+    if wrong:
+        s.check(False, "%d pixels differ from %s, first at (%d, %d); picture in %s"
+                % (len(wrong), golden_path, wrong[0] % aw, wrong[0] // aw, path))
+
+
+def run(s):
+    vm = s.vm
+    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    start_info = s.fbinfo()
+    s.start("clock", ["/bin/tubeclock"])
+    con = s.wait_text(MENU[0], 20)
+    s.require(con, "no menu on the console:\n" + s.console().text)
+    for line in MENU:
+        s.check(line in con.text, "menu line %r missing" % line)
+
+    record_bell(s)
+    s.check(s.fbinfo()["bits_per_pixel"] == start_info["bits_per_pixel"],
+            "a wrong key changed the mode")
+    s.check(MENU[0] in s.console().text, "the menu went away after a wrong key")
+
+    vm.type_text("1\r")
+    s.require(s.wait_fb("640,960", 8, 30), "the driver did not switch to 640x480x8 with 960 rows")
+    info = s.fbinfo()
+    s.equal((info["xres"], info["yres"], info["yoffset"]), (640, 480, 0),
+            "visible geometry and pan offset")
+    pid = s.pid("tubeclock")
+    s.require(pid, "no tubeclock process")
+    time.sleep(1)
+    shot = picture_at(s, pid, GOLDEN_TIME)
+    s.require(shot, "the clock could not be stopped within the second %s" % GOLDEN_TIME)
+    compare(s, shot, GOLDEN)
+
+    vm.sendkey("spc")
+    s.equal(s.wait_exit("clock", 30), 104, "exit status")
+    before, after = s.settings("clock")
+    s.equal(after, before, "terminal settings after the clock")
+    end_info = s.fbinfo()
+    s.equal((end_info["xres"], end_info["yres"], end_info["bits_per_pixel"]),
+            (start_info["xres"], start_info["yres"], start_info["bits_per_pixel"]),
+            "the start-up geometry after the clock")
+    s.equal(end_info["yres_virtual"], end_info["yres"], "virtual height after the clock")
+    time.sleep(0.3)
+    s.check(s.cursor_shown(), "the cursor is not shown after the clock")
