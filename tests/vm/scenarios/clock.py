@@ -79,7 +79,7 @@ def compare(s, actual_png, golden_path):
 
 def run(s):
     vm = s.vm
-    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    s.clear_console()
     start_info = s.fbinfo()
     s.start("clock", ["/bin/tubeclock"])
     con = s.wait_text(MENU[0], 20)

@@ -53,7 +53,7 @@ def settle(s, before, timeout=10):
 
 def run(s):
     vm = s.vm
-    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    s.clear_console()
     s.start("keys", ["/bin/tapp_vmkeys"])
     s.require(s.wait_text("<", 20), "the keyboard test program never got ready")
     done = ""
@@ -76,3 +76,13 @@ def run(s):
     s.check(after & NUM_LOCK, "Num Lock not reported after num_lock: %#x" % after)
     settings = s.settings("keys")
     s.equal(settings[1], settings[0], "terminal settings after the program")
+
+    # With the signal keys off, Ctrl-C reaches device 1 as the byte 3 and
+    # ends the program through the library (status 3), not by SIGINT.
+    s.clear_console()
+    s.start("ctrlc", ["/bin/tapp_vmkeys"])
+    s.require(s.wait_text("<", 20), "the keyboard test program never got ready again")
+    vm.sendkey("ctrl-c")
+    s.equal(s.wait_exit("ctrlc", 20), 3, "exit status after Ctrl-C")
+    settings = s.settings("ctrlc")
+    s.equal(settings[1], settings[0], "terminal settings after Ctrl-C")

@@ -74,7 +74,7 @@ def last_position(s, timeout=15):
 
 def run(s):
     vm = s.vm
-    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    s.clear_console()
     s.start("mouse", ["/bin/tapp_vmmouse"])
     log = s.wait_errlog("mouse", "shown", 60)
     s.require(log, "the mouse test program never showed its pointer: %r" % s.errlog("mouse"))

@@ -7,7 +7,7 @@ import time
 
 def run(s):
     vm = s.vm
-    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    s.clear_console()
     s.start("killed", ["/bin/tapp_vmmouse"])
     s.require(s.wait_errlog("killed", "shown", 60), "the program never reached its 8-bit mode")
     s.require(s.wait_fb("640,960", 8), "the driver is not at 8 bits with two pages")

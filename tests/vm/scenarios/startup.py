@@ -10,7 +10,7 @@ RAW = ["-icanon", "-echo", "-isig", "-iexten", "-icrnl", "-ixon", "-brkint", "-i
 
 def run(s):
     vm = s.vm
-    vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+    s.clear_console()
 
     s.start("ret", ["/bin/tapp_core", "ret42"])
     s.equal(s.wait_exit("ret", 20), 42, "exit status of a program returning 42")

@@ -97,6 +97,9 @@ class Session:
 
     # -- the console and the framebuffer ----------------------------------
 
+    def clear_console(self):
+        self.vm.run("printf '\\033[2J\\033[H' > /dev/tty1")
+
     def console(self):
         return Console(self.vm.run("cat /dev/vcsa1")[1])
 
