@@ -66,13 +66,15 @@ Path rounded(const Path& p, double radius) {
   return out;
 }
 
-// The eight: two rings, the upper one smaller, welded where they meet. Their
-// centre lines stay a little more than a stroke apart there, so the weld does
-// not swell into a blob of light.
+// The eight: two rings, the upper one smaller, welded by a short neck. The
+// rings stay a little more than a stroke apart, so that where they meet the
+// light does not swell into a blob.
 Shape eight() {
   constexpr double gap = 5.5, upper = 7.0, lower = (kBottom - kTop - gap) / 2 - upper;
+  const double neck_top = kTop + 2 * upper, neck_bottom = neck_top + gap;
   return {arc(kMidX, kTop + upper, 9.0, upper, 0, 360),
-          arc(kMidX, kBottom - lower, 11.6, lower, 0, 360)};
+          arc(kMidX, kBottom - lower, 11.6, lower, 0, 360),
+          Path{{kMidX, neck_top}, {kMidX, neck_bottom}}};
 }
 
 Shape rotated(const Shape& s) {
