@@ -18,9 +18,11 @@ void reset_heap() {
   dseg.heaphi = heapptr + window::kHeapBytes;
 }
 
+// intr21 accepts any pointer; storage below heaplo is the library's run state
+// and constants, so nothing is handed out from there.
 bool heap_take(std::uint32_t bytes) {
   const Addr next = heapptr + bytes;
-  if (next < heapptr || next >= dseg.heaphi) return false;
+  if (heapptr < heaplo() || next < heapptr || next >= dseg.heaphi) return false;
   heapptr = next;
   return true;
 }
@@ -41,7 +43,7 @@ fbrt::Addr intr3(std::int32_t n) {
   // A small negative n gives storage back; but nothing may be handed out at or
   // beyond the limit, nor below the heap's start, where the library's own
   // run state lies.
-  if (next >= dseg.heaphi || next < heaplo()) {
+  if (next >= dseg.heaphi || next < heaplo() || start < heaplo()) {
     error(2);
     return 0;
   }

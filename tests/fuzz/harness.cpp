@@ -18,11 +18,15 @@ namespace {
 constexpr std::size_t kPage = 4096;
 int out_fd = -1;
 
+constexpr std::uint8_t kPattern = 0xA5;
+
 struct Fence {
   Addr block = 0;
   std::size_t bytes = 0;
+  Addr slack = 0;          // the patterned bytes below the data
+  std::size_t slack_bytes = 0;
 };
-Fence fences[3];
+Fence fences[kFenceSlots];
 
 }  // namespace
 
@@ -78,10 +82,20 @@ Addr fenced(int slot, std::size_t bytes) {
   const Addr lower = (f.block + static_cast<Addr>(kPage - 1)) & ~static_cast<Addr>(kPage - 1);
   const Addr upper = lower + static_cast<Addr>((data_pages + 1) * kPage);
   const Addr data = upper - static_cast<Addr>(bytes);
-  std::memset(ptr(lower + kPage), 0, data_pages * kPage);
+  f.slack = lower + kPage;
+  f.slack_bytes = data - f.slack;
+  std::memset(ptr(f.slack), kPattern, f.slack_bytes);
+  std::memset(ptr(data), 0, bytes);
   mprotect(ptr(lower), kPage, PROT_NONE);
   mprotect(ptr(upper), kPage, PROT_NONE);
   return data;
+}
+
+bool intact() {
+  for (const Fence& f : fences)
+    for (std::size_t i = 0; i < f.slack_bytes; ++i)
+      if (peek8(f.slack + static_cast<Addr>(i)) != kPattern) return false;
+  return true;
 }
 
 Addr fenced_screen(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {

@@ -28,10 +28,15 @@ void capture_stdout();
 std::string captured();
 
 // `bytes` of zeroed window memory whose last byte sits just below an
-// inaccessible page, with another such page somewhere below its start. The
-// previous block of the same slot is given back. Slots: 0 the screen, 1 a
-// source picture or font, 2 a text.
+// inaccessible page, with another such page below its start and the bytes
+// between that page and the start filled with a pattern that intact()
+// checks. The previous block of the same slot is given back. Slots: 0 the
+// screen, 1 a picture, 2 a text, 3 a font.
+inline constexpr int kFenceSlots = 4;
 Addr fenced(int slot, std::size_t bytes);
+
+// False when anything wrote into the pattern below a fenced block.
+bool intact();
 
 // Pixel memory for a screen of this geometry and depth class (two pages),
 // fenced, with dseg's screen fields set as after a mode switch.
