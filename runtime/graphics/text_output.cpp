@@ -5,6 +5,7 @@
 
 #include "devices/devices.h"
 #include "graphics/attribute.h"
+#include "graphics/plot.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -31,26 +32,28 @@ OutputFont output_font() {
   }
 }
 
-// One glyph with its top-left pixel at (x0, y0). With distinct colours every
-// pixel of the cell is drawn; with equal ones only the set pixels, with bit 7
-// added, which at class 0 makes the point operation combine by exclusive-or.
+// One glyph with its top-left pixel at (x0, y0), each pixel through the
+// point operation (without its pen update: the pen is set after the glyph).
+// With distinct colours every pixel of the cell is drawn; with equal ones
+// only the set pixels, with bit 7 added, which at class 0 makes the point
+// operation combine by exclusive-or.
 void draw_glyph(const std::uint8_t* glyph, i32 h, i32 x0, i32 y0, TextColours colours) {
-  const auto fg = static_cast<i32>(colours.foreground);
-  const auto bg = static_cast<i32>(colours.background);
+  const u32 fg = colours.foreground;
+  const u32 bg = colours.background;
   if (colours.foreground != colours.background) {
     for (i32 r = 0; r < h; ++r) {
       const u32 bits = glyph[r];
       const i32 y = plus(y0, r);
-      for (i32 k = 0; k < 8; ++k) intr41(plus(x0, k), y, (bits << k) & 0x80u ? fg : bg);
+      for (i32 k = 0; k < 8; ++k) plot(plus(x0, k), y, (bits << k) & 0x80u ? fg : bg);
     }
     return;
   }
-  const i32 ink = fg | 0x80;
+  const u32 ink = fg | 0x80u;
   for (i32 r = 0; r < h; ++r) {
     const u32 bits = glyph[r];
     const i32 y = plus(y0, r);
     for (i32 k = 0; k < 8; ++k)
-      if ((bits << k) & 0x80u) intr41(plus(x0, k), y, ink);
+      if ((bits << k) & 0x80u) plot(plus(x0, k), y, ink);
   }
 }
 

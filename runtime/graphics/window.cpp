@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "graphics/attribute.h"
+#include "graphics/plot.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -10,9 +11,8 @@ namespace fbrt {
 void fill_area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, u32 colour) {
   const Span xs = clip(x0, x1, dseg.scrwidth);
   const Span ys = clip(y0, y1, dseg.scrheight2);
-  const auto c = static_cast<i32>(colour);
   for (i32 y = ys.from; y < ys.to; ++y)
-    for (i32 x = xs.from; x < xs.to; ++x) intr41(x, y, c);
+    for (i32 x = xs.from; x < xs.to; ++x) plot(x, y, colour);
 }
 
 }  // namespace fbrt
