@@ -9,8 +9,11 @@ import time
 from vmlib import png, sound
 
 GOLDEN = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))), "golden", "clock-1.png")
-GOLDEN_TIME = "2024-12-31 23:59:59"
+    os.path.abspath(__file__)))), "golden")
+# The seconds of the golden pictures: the last of a year, and the first pass
+# of the next, reached by the guest's own clock.
+LAST_SECOND = "2024-12-31 23:59:59"
+MIDNIGHT = "2025-01-01 00:00:00"
 
 MENU = [
     "::  Select display mode   ::",
@@ -51,12 +54,17 @@ def record_bell(s):
             "recorded %d samples of the bell; it has %d" % (length, BELL_SAMPLES))
 
 
-def picture_at(s, pid, when):
-    """Sets the guest's clock, lets the clock draw, stops it and takes the
-    picture: returns the PNG if the clock stood still at that second."""
+def picture_at(s, pid, when, start=None):
+    """Lets the clock draw the second `when` (setting the guest's clock to
+    it, or to `start` and waiting for the clock to get there), stops it and
+    takes the picture: returns the PNG if the clock stood still within that
+    second."""
+    reach = "date -s '%s' >/dev/null" % (start or when)
+    if start:
+        reach += "; while [ \"$(date '+%%F %%T')\" != '%s' ]; do usleep 20000; done" % when
     for _ in range(3):
-        shown = s.vm.out("date -s '%s' >/dev/null; sleep 0.4; kill -STOP %d; date '+%%F %%T'"
-                         % (when, pid)).strip()
+        shown = s.vm.out("%s; usleep 400000; kill -STOP %d; date '+%%F %%T'"
+                         % (reach, pid), timeout=30).strip()
         if shown == when:
             s.vm.run("fbshot /dev/fb0 /tmp/clock.png", timeout=60)
             s.vm.run("kill -CONT %d" % pid)
@@ -65,13 +73,14 @@ def picture_at(s, pid, when):
     return None
 
 
-def compare(s, actual_png, golden_path):
-    path = s.keep("clock-1-ACTUAL.png", actual_png)
+def compare(s, actual_png, golden):
+    golden_path = os.path.join(GOLDEN, golden + ".png")
+    path = s.keep(golden + "-ACTUAL.png", actual_png)
     aw, ah, actual = png.read(path)
-    gw, gh, golden = png.read(golden_path)
+    gw, gh, want = png.read(golden_path)
     if not s.equal((aw, ah), (gw, gh), "picture size"):
         return
-    wrong = [i // 3 for i in range(0, len(actual), 3) if actual[i:i + 3] != golden[i:i + 3]]
+    wrong = [i // 3 for i in range(0, len(actual), 3) if actual[i:i + 3] != want[i:i + 3]]
     if wrong:
         s.check(False, "%d pixels differ from %s, first at (%d, %d); picture in %s"
                 % (len(wrong), golden_path, wrong[0] % aw, wrong[0] // aw, path))
@@ -100,9 +109,12 @@ def run(s):
     pid = s.pid("tubeclock")
     s.require(pid, "no tubeclock process")
     time.sleep(1)
-    shot = picture_at(s, pid, GOLDEN_TIME)
-    s.require(shot, "the clock could not be stopped within the second %s" % GOLDEN_TIME)
-    compare(s, shot, GOLDEN)
+    shot = picture_at(s, pid, LAST_SECOND)
+    s.require(shot, "the clock could not be stopped within the second %s" % LAST_SECOND)
+    compare(s, shot, "clock-1")
+    shot = picture_at(s, pid, MIDNIGHT, start=LAST_SECOND)
+    s.require(shot, "the clock could not be stopped within the second %s" % MIDNIGHT)
+    compare(s, shot, "clock-1-midnight")
 
     vm.sendkey("spc")
     s.equal(s.wait_exit("clock", 30), 104, "exit status")
