@@ -33,6 +33,14 @@ void screen(std::uint32_t depth) {
   std::memset(fbrt::ptr(memory), 0, std::size_t{kWidth} * kHeight * 2 * bpp);
 }
 
+// A byte count the compiler cannot see, so that baselines call the C
+// library's memset and memcpy as the intrinsics do instead of inlining a
+// fixed-size expansion.
+std::size_t opaque(std::size_t n) {
+  benchmark::DoNotOptimize(n);
+  return n;
+}
+
 template <class T>
 __attribute__((noinline)) void clip_and_store(std::int32_t x, std::int32_t y, std::int32_t colour) {
   if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 || static_cast<std::uint32_t>(x) >= dseg.scrwidth)
@@ -69,7 +77,7 @@ void intr40_class8(benchmark::State& state) {
 void intr40_class8_baseline(benchmark::State& state) {
   screen(8);
   for (auto _ : state) {
-    std::memset(fbrt::ptr(dseg.framebuf), 0, std::size_t{kWidth} * kHeight);
+    std::memset(fbrt::ptr(dseg.framebuf), 0, opaque(std::size_t{kWidth} * kHeight));
     benchmark::ClobberMemory();
   }
 }
@@ -88,7 +96,7 @@ void intr42_hline_class8(benchmark::State& state) {
 void intr42_hline_class8_baseline(benchmark::State& state) {
   screen(8);
   for (auto _ : state) {
-    for (std::uint32_t y = 0; y < 64; ++y) std::memset(fbrt::ptr(dseg.framebuf + y * kWidth), 7, kWidth);
+    for (std::uint32_t y = 0; y < 64; ++y) std::memset(fbrt::ptr(dseg.framebuf + y * kWidth), 7, opaque(kWidth));
     benchmark::ClobberMemory();
   }
 }
@@ -109,7 +117,7 @@ void intr81_class8_baseline(benchmark::State& state) {
   screen(8);
   for (auto _ : state) {
     for (std::uint32_t y = 0; y < 256; ++y)
-      std::memcpy(fbrt::ptr(dseg.framebuf + (32 + y) * kWidth + 64), fbrt::ptr(picture() + y * 256), 256);
+      std::memcpy(fbrt::ptr(dseg.framebuf + (32 + y) * kWidth + 64), fbrt::ptr(picture() + y * 256), opaque(256));
     benchmark::ClobberMemory();
   }
 }
@@ -130,7 +138,7 @@ void intr100_64k(benchmark::State& state) {
 }
 void intr100_64k_baseline(benchmark::State& state) {
   for (auto _ : state) {
-    std::memmove(fbrt::ptr(buffer() + kBytes + 2049), fbrt::ptr(buffer()), kBytes);
+    std::memmove(fbrt::ptr(buffer() + kBytes + 2049), fbrt::ptr(buffer()), opaque(kBytes));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
@@ -144,7 +152,7 @@ void intr101_64k(benchmark::State& state) {
 }
 void intr101_64k_baseline(benchmark::State& state) {
   for (auto _ : state) {
-    std::memset(fbrt::ptr(buffer() + 1), 0x5A, kBytes);
+    std::memset(fbrt::ptr(buffer() + 1), 0x5A, opaque(kBytes));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
