@@ -176,6 +176,7 @@ fbrt::test::Image render_face(const Face& f) {
 }
 
 TEST(Face, GoldenPicturesAtAFixedTime) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   if (!in_faked_time()) {
     EXPECT_EQ(rerun_in_faked_time("2024-12-31 23:59:59"), 0);
     return;
@@ -198,6 +199,7 @@ bool shows(const Face& f, const Layout& l, const std::array<int, 6>& numerals) {
 }
 
 TEST(Face, MidnightTurnsTheFaceToZeros) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   if (!in_faked_time()) {
     EXPECT_EQ(rerun_in_faked_time("@2024-12-31 23:59:59.300"), 0);
     return;
@@ -212,6 +214,19 @@ TEST(Face, MidnightTurnsTheFaceToZeros) {
   EXPECT_TRUE(shows(f, l, {0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(fbrt::peek8(d + 2), 1);  // the first of January
   EXPECT_TRUE(fbrt::test::matches_golden("clock-1-midnight", render_face(f)));
+}
+
+// In a time zone that counts leap seconds the seconds tubes show 60.
+TEST(Face, ALeapSecondShowsSixty) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
+  if (!in_faked_time()) {
+    EXPECT_EQ(rerun_in_faked_time("2016-12-31 23:59:60", "right/UTC"), 0);
+    return;
+  }
+  const Layout& l = kLayouts[1];
+  const Face f = draw_face(l);
+  EXPECT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 6, 0}));
+  EXPECT_TRUE(shows(f, l, {2, 3, 5, 9, 6, 0}));
 }
 
 }  // namespace

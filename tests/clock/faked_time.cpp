@@ -15,9 +15,17 @@ namespace {
 constexpr const char* kMarker = "FBRT_CLOCK_FAKED_TIME";
 }
 
+bool time_can_be_faked() {
+#ifdef FBRT_CROSS_BUILD
+  return false;
+#else
+  return true;
+#endif
+}
+
 bool in_faked_time() { return std::getenv(kMarker) != nullptr; }
 
-int rerun_in_faked_time(const char* spec) {
+int rerun_in_faked_time(const char* spec, const char* tz) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   // Resolved here: in the child /proc/self/exe would be faketime itself.
@@ -27,7 +35,7 @@ int rerun_in_faked_time(const char* spec) {
   if (pid < 0) return -1;
   if (pid == 0) {
     setenv(kMarker, "1", 1);
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", tz, 1);
     // libfaketime is preloaded ahead of the sanitizer runtime.
     std::string asan = "verify_asan_link_order=0";
     if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;

@@ -52,6 +52,11 @@ std::ostream& operator<<(std::ostream& o, const Geometry& g) {
 }
 constexpr Geometry kStartup{1280, 720, 16};
 
+// libfaketime works inside the C library of the program it is loaded into;
+// a program under qemu-user reads the time through the emulator's system
+// calls, which it cannot reach.
+bool time_can_be_faked() { return fbrt::test::emulator().empty(); }
+
 class ClockProcess : public testing::Test {
  protected:
   void SetUp() override {
@@ -235,6 +240,7 @@ TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
 // The whole way from the menu to the screen at a fixed time, through the
 // colour map the clock loads: the same pictures as the in-process faces.
 TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   for (const char key : {'0', '1', '2', '3', '4'}) {
     SCOPED_TRACE(key);
     std::remove(file_.c_str());
@@ -249,6 +255,7 @@ TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
 }
 
 TEST_F(ClockProcess, MidnightShowsZerosOnTheNextPass) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   auto p = clock_at("@2024-12-31 23:59:59.0");
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   p.type("1\r");
@@ -275,7 +282,8 @@ TEST_F(ClockProcess, AWaitingKeyEndsTheLoopAfterOneCompletePassAndStaysUnread) {
 struct TimeCase {
   const char* when;
   const char* scenario;
-  std::vector<long long> want;  // empty: checked by the test itself
+  std::vector<long long> want;
+  const char* tz = "UTC";
 };
 
 std::vector<long long> numbers_after_r(const std::string& out) {
@@ -288,15 +296,17 @@ std::vector<long long> numbers_after_r(const std::string& out) {
   return v;
 }
 
-std::vector<long long> run_time_app(const std::string& when, const std::string& scenario) {
+std::vector<long long> run_time_app(const std::string& when, const std::string& scenario,
+                                    const std::string& tz = "UTC") {
   PtyProcess p({"faketime", "-f", when, fbrt::test::app("tapp_clock_time"), scenario},
-               {"TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+               {"TZ=" + tz, "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
   p.wait();
   EXPECT_EQ(p.exit_code(), 0) << p.errors();
   return numbers_after_r(p.output());
 }
 
 TEST(TimeProcess, DateTimeRecordAtFixedTimes) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   const TimeCase cases[] = {
       // 31 December 2024 was a Tuesday.
       {"2024-12-31 23:59:59", "record", {124, 12, 31, 23, 59, 59, 0, 2}},
@@ -305,11 +315,15 @@ TEST(TimeProcess, DateTimeRecordAtFixedTimes) {
       // Years past 2155 wrap the year byte.
       {"2155-06-01 00:00:00", "record", {255, 6, 1, 0, 0, 0, 0, 0}},
       {"2156-01-01 00:00:00", "record", {0, 1, 1, 0, 0, 0, 0, 4}},
+      // A zone that counts leap seconds reports the one at the end of 2016.
+      {"2016-12-31 23:59:60", "record", {116, 12, 31, 23, 59, 60, 0, 6}, "right/UTC"},
   };
-  for (const TimeCase& c : cases) EXPECT_EQ(run_time_app(c.when, c.scenario), c.want) << c.when;
+  for (const TimeCase& c : cases)
+    EXPECT_EQ(run_time_app(c.when, c.scenario, c.tz), c.want) << c.when << " " << c.tz;
 }
 
 TEST(TimeProcess, ADelayAcrossTheWrapOfTheMicrosecondClockLastsItsTime) {
+  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   // 1700048987.4 s is 88 ms before the microsecond clock passes 2^31 - 1.
   const auto r = run_time_app("@2023-11-15 11:49:47.4", "wrap");
   ASSERT_EQ(r.size(), 4u);
