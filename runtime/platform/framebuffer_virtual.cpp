@@ -86,10 +86,27 @@ int open_virtual(const Location& where) {
     return fail(EACCES);
   }
   // Only an empty file (one just created) becomes a new device: a file with
-  // other contents is somebody's data and is left as it is.
+  // other contents is somebody's data and is left as it is. The header is
+  // locked meanwhile, so that a process opening the file at the same moment
+  // waits for a complete device instead of finding a half-made one.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_len = kVirtualHeaderBytes;
+  fcntl(fd, F_SETLKW, &lock);
   VirtualHeader h;
-  if (!read_header(fd, h) && (st.st_size != 0 || !initialise(fd))) {
-    const int err = st.st_size != 0 ? ENOTTY : errno;
+  int err = 0;
+  if (!read_header(fd, h)) {
+    if (fstat(fd, &st) != 0)
+      err = errno;
+    else if (st.st_size != 0)
+      err = ENOTTY;
+    else if (!initialise(fd))
+      err = errno;
+  }
+  lock.l_type = F_UNLCK;
+  fcntl(fd, F_SETLK, &lock);
+  if (err != 0) {
     close(fd);
     return fail(err);
   }
