@@ -9,6 +9,7 @@ import argparse
 import importlib
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -46,6 +47,9 @@ def programs(build_dir):
 
 
 def main():
+    # ctest ends a test that runs over its time with a signal; shut the
+    # machine down on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     ap = argparse.ArgumentParser()
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--keep", help="folder for what the guest produced")

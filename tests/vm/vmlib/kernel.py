@@ -5,6 +5,7 @@ import fcntl
 import glob
 import os
 import re
+import shutil
 import subprocess
 
 
@@ -82,7 +83,10 @@ def _unpacked(root):
     kernel = Kernel(root, release)
     if not os.path.exists(os.path.join(kernel.modules, "modules.dep")):
         # The package leaves modules.dep to its installation scripts.
-        r = _run(["depmod", "-b", root, release])
+        try:
+            r = _run(["depmod", "-b", root, release])
+        except OSError as e:
+            raise Unavailable("depmod: %s" % e)
         if r.returncode != 0:
             raise Unavailable("depmod failed: " + r.stdout)
     return kernel
@@ -105,14 +109,22 @@ def fetch():
             raise Unavailable(str(e))
         debs = glob.glob(os.path.join(base, package + "_*.deb"))
         if not debs:
-            r = _run(["apt-get", "download", package], cwd=base)
+            try:
+                r = _run(["apt-get", "download", package], cwd=base)
+            except (OSError, subprocess.SubprocessError) as e:
+                raise Unavailable("apt-get download: %s" % e)
             debs = glob.glob(os.path.join(base, package + "_*.deb"))
             if r.returncode != 0 or not debs:
                 raise Unavailable("apt-get download %s failed:\n%s" % (package, r.stdout))
         tmp = root + ".tmp"
-        subprocess.run(["rm", "-rf", tmp], check=True)
-        r = _run(["dpkg-deb", "-x", debs[0], tmp])
+        shutil.rmtree(tmp, ignore_errors=True)
+        try:
+            r = _run(["dpkg-deb", "-x", debs[0], tmp])
+        except (OSError, subprocess.SubprocessError) as e:
+            raise Unavailable("dpkg-deb: %s" % e)
         if r.returncode != 0:
+            # A download cut short; the next run fetches it again.
+            os.unlink(debs[0])
             raise Unavailable("dpkg-deb failed: " + r.stdout)
         os.rename(tmp, root)
         kernel = _unpacked(root)

@@ -164,10 +164,10 @@ class Machine:
         self.mon.sendall(command.encode() + b"\n")
         return self._mon_read_until(b"(qemu) ", 30).decode(errors="replace")
 
-    def sendkey(self, key, hold_ms=None):
+    def sendkey(self, key):
         """A key (QEMU's names, 'shift-f1' for chords) through the emulated
         PS/2 keyboard."""
-        self.monitor("sendkey %s" % key + ("" if hold_ms is None else " %d" % hold_ms))
+        self.monitor("sendkey %s" % key)
         # sendkey returns before the release is sent; keys typed in a row
         # must not overlap.
         time.sleep(0.15)

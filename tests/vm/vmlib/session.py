@@ -115,12 +115,6 @@ class Session:
     def fb(self, attribute):
         return self.vm.out("cat /sys/class/graphics/fb0/%s" % attribute).strip()
 
-    def fb_geometry(self):
-        """(the driver's mode name, virtual width, virtual height, bits)."""
-        mode = self.fb("mode")
-        vw, vh = (int(v) for v in self.fb("virtual_size").split(","))
-        return mode, vw, vh, int(self.fb("bits_per_pixel"))
-
     def wait_fb(self, virtual_size, bits, timeout=30):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
