@@ -158,7 +158,7 @@ Shade interior(int x, int y, int lit) {
         } else {
           hot = mix(Rgb{54, 17, 0}, Rgb{38, 10, 1}, clamp01((d - 1.5) / 0.75)), band = kFringe;
         }
-        return {mesh ? hot * 0.8 : hot, band};
+        return {mesh ? hot * 0.88 : hot, band};
       }
       // The unlit numerals stacked behind, catching a little of the glow.
       double behind = 99;
@@ -166,7 +166,7 @@ Shade interior(int x, int y, int lit) {
         if (n != lit) behind = std::fmin(behind, numeral_distance(n, wx, wy));
       const double haze = std::exp(-(d - kLitRadius) / 1.7);
       if (behind < 0.7) c = c + Rgb{2.5, 3.5, 2.5} + Rgb{6, 3, 0} * haze;
-      c = c + Rgb{22, 10, 0} * haze * 0.75;
+      c = c + Rgb{22, 10, 0} * haze;
       // Speckle that differs from numeral to numeral.
       c = c + grey(2.2 * (hash01(x, y, lit) - 0.5));
     } else {
