@@ -4,6 +4,7 @@
 #include <fbrt/intrinsics.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/dseg.h"
@@ -26,8 +27,9 @@ std::vector<BuiltIn> built_in() {
   test::fresh_run_state();
   return {
       {"8x8", statics.font8, 8, {0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x00}},
-      // The console fonts have no 8x14 A in the narrow shape (0x30, 0x78,
-      // 0xCC, ...); this is the VGA 8x14 one, one row taller.
+      // No console font has an 8x14 A in the narrow shape 0x30, 0x78, 0xCC,
+      // 0xCC, 0xCC, 0xFC, ...; this is their VGA one, a pixel wider and a
+      // row taller.
       {"8x14", statics.font14, 14,
        {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00}},
       {"8x16", statics.font16, 16,
@@ -55,6 +57,20 @@ TEST(Font, LetterARows) {
   for (const BuiltIn& f : built_in()) {
     const std::vector<std::uint8_t> rows(f.glyphs + 65 * f.height, f.glyphs + 66 * f.height);
     EXPECT_EQ(rows, f.letter_a) << f.name;
+  }
+}
+
+// A font that shows one picture for two codes has put a stand-in in place
+// of one of them (arrows for the triangles, single box lines for double).
+TEST(Font, EveryInkedCodeHasAShapeOfItsOwn) {
+  for (const BuiltIn& f : built_in()) {
+    std::map<std::vector<std::uint8_t>, int> first;
+    for (int c = 1; c < 255; ++c) {
+      if (c == 32) continue;
+      std::vector<std::uint8_t> rows(f.glyphs + c * f.height, f.glyphs + (c + 1) * f.height);
+      const auto [at, inserted] = first.emplace(rows, c);
+      EXPECT_TRUE(inserted) << f.name << ": code " << c << " looks like code " << at->second;
+    }
   }
 }
 
