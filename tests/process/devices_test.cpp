@@ -365,6 +365,7 @@ TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
   EXPECT_EQ(app.finish(), 0);
   const std::string written =
       "\x1b[2J\x1b[1;1HMenu\t1\n!" "\x1b[5;4H" "\x1b[?25l" "-1234" "0000BEEF" "\r\n";
+  // The application passes the bytes on with one write after counting them.
   EXPECT_EQ(body(app.pty().output()), onlcr(written));
   const std::string n = std::to_string(written.size());
   EXPECT_EQ(app.reports(), (Lines{n + " " + n}));

@@ -3,10 +3,10 @@
 // standard error, one line each, so that the terminal receives only what the
 // devices themselves write. Reading '~' (126, outside every key code) ends a
 // reading loop.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include <fbrt/intrinsics.h>
@@ -33,37 +33,34 @@ void say(const std::string& line) {
 
 std::string num(std::int32_t v) { return std::to_string(v); }
 
-// This process's count of bytes written and of write calls so far.
-std::pair<long long, long long> writes() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long value = 0;
-  long long bytes = -1;
-  long long calls = -1;
-  while (io >> key >> value) {
-    if (key == "wchar:") bytes = value;
-    if (key == "syscw:") calls = value;
-  }
-  return {bytes, calls};
-}
-
-// No BEL: a tone may write to a sound server, which would count here.
 const unsigned char kMenu[] = {'\f', 'M', 'e', 'n', 'u', '\t', '1', '\n', 0x80 | '!'};
 const fbrt::Constant menu(kMenu, sizeof kMenu);
 
-// Terminal output of every kind, then how many bytes and write calls it took.
+// Terminal output of every kind into a packet pipe, where every write call
+// stays a packet of its own; then the number of packets and of bytes, and
+// the bytes themselves passed on to the terminal.
 std::int32_t bytes() {
-  const auto before = writes();
+  int fds[2];
+  if (pipe2(fds, O_DIRECT) != 0) return 1;
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for many one-byte packets
+  const int terminal = dup(1);
+  dup2(fds[1], 1);
   intr12(0, menu.addr());
   intr23(3, 4);
   intr88(0);
   intr11(1, -1234);
   intr27(0, 0xBEEF);
   intr9(1);
-  const auto after = writes();
-  say(std::to_string(after.first - before.first) + " " +
-      std::to_string(after.second - before.second));
-  return 0;
+  dup2(terminal, 1);
+  close(fds[1]);
+  std::string all;
+  int packets = 0;
+  char packet[4096];
+  for (ssize_t n; (n = read(fds[0], packet, sizeof packet)) > 0; ++packets) {
+    all.append(packet, static_cast<std::size_t>(n));
+  }
+  say(num(packets) + " " + num(static_cast<std::int32_t>(all.size())));
+  return write(1, all.data(), all.size()) == static_cast<ssize_t>(all.size()) ? 0 : 1;
 }
 
 // Device 1: each read with the key-waiting test and the Ctrl-C flag after it.
