@@ -95,6 +95,41 @@ std::vector<std::uint8_t> expected_screen(const Layout& l, const std::array<int,
   return s;
 }
 
+// The variables are 32-bit words of the global frame at the start of the
+// heap; the digit table is the array right after it, its address at byte 56.
+TEST(Face, GlobalFrameAndDigitTable) {
+  fbrt::test::fresh_run_state();
+  fbrt::load_constants();
+  const fbrt::Addr heap = intr20();
+  tubeclock::EnterGlobals();
+  EXPECT_EQ(fbrt::addr(&G()), heap);
+  EXPECT_EQ(static_cast<fbrt::Addr>(fbrt::peek32(heap + 56)), heap + 60);
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_EQ(static_cast<fbrt::Addr>(fbrt::peek32(heap + 60 + 4 * n)),
+              tubeclock::digit_pictures[n].addr()) << n;
+  }
+  EXPECT_EQ(intr20(), heap + 100);
+  EXPECT_EQ(G().Palette, tubeclock::palette_table.addr());
+  EXPECT_EQ(G().Cell, tubeclock::tube_picture.addr());
+}
+
+TEST(Face, OnlyTheFiveMenuKeysSelectAMode) {
+  fbrt::test::fresh_run_state();
+  fbrt::load_constants();
+  tubeclock::EnterGlobals();
+  G().Mode = -1;
+  for (std::int32_t c : std::initializer_list<std::int32_t>{'5', '/', 'x', 13, 26, 0, '0' + 256, -'1'}) {
+    EXPECT_FALSE(tubeclock::SelectMode(c)) << c;
+    EXPECT_EQ(G().Mode, -1) << c;
+  }
+  const std::int32_t modes[] = {0x13, 0x101, 0x103, 0x105, 0x107};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(tubeclock::SelectMode('0' + k));
+    EXPECT_EQ(G().Mode, modes[k]);
+    EXPECT_EQ(G().Shift, k == 0 ? 1 : 0);
+  }
+}
+
 TEST(Face, LayoutForEveryKey) {
   for (const Layout& l : kLayouts) {
     SCOPED_TRACE(std::string("key ") + l.key);
