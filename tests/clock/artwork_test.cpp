@@ -63,6 +63,15 @@ TEST(Artwork, PaletteBands) {
   // start of the band, red leads blue at its end.
   EXPECT_GT(entry(6).b, entry(6).r);
   EXPECT_GT(entry(87).r, entry(87).b);
+  // The glow band runs roughly from yellow through orange to red: the share of
+  // green in the warm entries falls from one stretch of the band to the next.
+  auto green_share = [](int first, int last) {
+    double sum = 0;
+    for (int i = first; i <= last; ++i) sum += entry(i).g / double(std::max(entry(i).r, 1));
+    return sum / (last - first + 1);
+  };
+  EXPECT_GT(green_share(88, 119), green_share(120, 175));
+  EXPECT_GT(green_share(120, 175), green_share(176, 240));
 }
 
 // Transparent pixels connected to the picture's edge lie outside the outline.

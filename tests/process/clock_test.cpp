@@ -225,6 +225,28 @@ TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
   FAIL() << "the menu was always written before the program could be stopped";
 }
 
+// Ctrl-C at the menu aborts through the console; in the time loop it is just
+// a waiting key.
+TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
+  {
+    auto p = clock();
+    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    p.type("\x03");
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 3);
+    EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  }
+  std::remove(file_.c_str());
+  auto p = clock();
+  ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  p.type("1\r");
+  ASSERT_TRUE(wait_geometry({640, 480, 8}));
+  p.type("\x03");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104);
+  EXPECT_EQ(geometry(), kStartup);
+}
+
 TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
   auto p = clock({"0", "--help", "4"});
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));

@@ -109,88 +109,104 @@ struct Shade {
   std::optional<Band> glow;  // set for the pixels of the lit wire itself
 };
 
-Shade interior(int x, int y, int lit) {
-  const Rgb dark{4.5, 7.5, 6.5};
-  if (y < 14) return {Rgb{13, 17, 15}};
-  if (y < 20) return {dark};
-  if (y < 30) {  // the top disc of the electrode stack, seen from just above
-    const double ex = (x - 32.5) / 25.0, ey = (y - 24.5) / 5.0;
-    if (ex * ex + ey * ey > 1.05) return {dark};
-    const double across = 1 - 0.5 * std::abs(ex);
-    if (y >= 25 && y <= 27) {
-      const double peak = gauss(x - 24.0, 9.0);
-      return {grey((34 + 26 * peak * (y == 26 ? 1.0 : 0.9)) * (0.75 + 0.25 * across)) + Rgb{0, 1, 0}};
-    }
-    if (y > 27) return {Rgb{8, 10, 9} * across};
-    return {Rgb{15, 19, 17} * (0.6 + 0.6 * across) + grey(1.5 * (y - 20))};
+const Rgb kDark{4.5, 7.5, 6.5};
+
+// The top disc of the electrode stack, seen from just above, with the bright
+// edge of its front.
+Rgb top_disc(int x, int y) {
+  const double ex = (x - 32.5) / 25.0, ey = (y - 24.5) / 5.0;
+  if (ex * ex + ey * ey > 1.05) return kDark;
+  const double across = 1 - 0.5 * std::abs(ex);
+  if (y >= 25 && y <= 27) {
+    const double peak = gauss(x - 24.0, 9.0);
+    return grey((34 + 26 * peak * (y == 26 ? 1.0 : 0.9)) * (0.75 + 0.25 * across)) + Rgb{0, 1, 0};
   }
-  if (y < 36) {  // the mica spacer under the disc
-    const double across = 1 - 0.55 * std::pow(std::abs(x - 32.5) / 30.0, 2);
-    return {Rgb{24, 29, 26} * across + grey(1.2 * (y - 30)) * across};
+  if (y > 27) return Rgb{8, 10, 9} * across;
+  return Rgb{15, 19, 17} * (0.6 + 0.6 * across) + grey(1.5 * (y - 20));
+}
+
+// The mica spacer under the disc.
+Rgb spacer(int x, int y) {
+  const double across = 1 - 0.55 * std::pow(std::abs(x - 32.5) / 30.0, 2);
+  return Rgb{24, 29, 26} * across + grey(1.2 * (y - 30)) * across;
+}
+
+// A pixel of the lit wire, d from its centre line: a yellow core, an orange
+// body and a red-brown fringe, slightly shaded where the mesh lies in front.
+Shade lit_wire(int lit, int wx, int wy, double d, bool mesh) {
+  // Where the glow ends within one pixel, the pixel is edge whatever its
+  // distance says.
+  bool edge = false;
+  for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+    edge |= numeral_distance(lit, wx + dx, wy + dy) >= kLitRadius;
+  Rgb hot;
+  Band band = kCore;
+  if (d < 0.75 && !edge) {
+    hot = mix(Rgb{63, 63, 42}, Rgb{63, 59, 20}, d / 0.75);
+  } else if (d < 1.5 && !edge) {
+    hot = mix(Rgb{63, 50, 6}, Rgb{63, 33, 0}, (d - 0.75) / 0.75), band = kBody;
+  } else {
+    hot = mix(Rgb{54, 17, 0}, Rgb{38, 10, 1}, clamp01((d - 1.5) / 0.75)), band = kFringe;
   }
-  if (y < 106) {
-    // Between the glass and the anode cage: darkness and a support rod.
-    if (x < 8 || x > 58) {
-      if (x == 6 || x == 59) return {Rgb{15, 19, 17}};
-      return {Rgb{3.5, 5.5, 5}};
-    }
-    // The cage's side sheets, lit from the front, darkening inwards.
-    if (x <= 12) return {mix(Rgb{21, 25, 23}, Rgb{7, 10, 9}, (x - 8) / 4.0)};
-    if (x >= 54) return {mix(Rgb{18, 22, 20}, Rgb{7, 10, 9}, (58 - x) / 4.0)};
-    Rgb c = dark;
-    const int wx = x - kWindowX, wy = y - kWindowY;
-    const bool in_window = wx >= 3 && wx <= 43 && wy >= 0 && wy < kDigitHeight;
-    const bool mesh = on_mesh(x, y);
-    if (in_window) {
-      const double d = numeral_distance(lit, wx, wy);
-      if (d < kLitRadius) {
-        // Where the glow ends within one pixel, the pixel is edge whatever
-        // its distance says.
-        bool edge = false;
-        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-          edge |= numeral_distance(lit, wx + dx, wy + dy) >= kLitRadius;
-        Rgb hot;
-        Band band = kCore;
-        if (d < 0.75 && !edge) {
-          hot = mix(Rgb{63, 63, 42}, Rgb{63, 59, 20}, d / 0.75);
-        } else if (d < 1.5 && !edge) {
-          hot = mix(Rgb{63, 50, 6}, Rgb{63, 33, 0}, (d - 0.75) / 0.75), band = kBody;
-        } else {
-          hot = mix(Rgb{54, 17, 0}, Rgb{38, 10, 1}, clamp01((d - 1.5) / 0.75)), band = kFringe;
-        }
-        return {mesh ? hot * 0.88 : hot, band};
-      }
-      // The unlit numerals stacked behind, catching a little of the glow.
-      double behind = 99;
-      for (int n = 0; n < 10; ++n)
-        if (n != lit) behind = std::fmin(behind, numeral_distance(n, wx, wy));
-      const double haze = std::exp(-(d - kLitRadius) / 1.7);
-      if (behind < 0.7) c = c + Rgb{2.5, 3.5, 2.5} + Rgb{6, 3, 0} * haze;
-      c = c + Rgb{22, 10, 0} * haze;
-      // Speckle that differs from numeral to numeral.
-      c = c + grey(2.2 * (hash01(x, y, lit) - 0.5));
-    } else {
-      c = c + grey(2.2 * (hash01(x, y, 99) - 0.5));
-    }
-    if (mesh) c = c + Rgb{3, 3.5, 3};
-    return {c};
+  return {mesh ? hot * 0.88 : hot, band};
+}
+
+// The anode: side sheets, the mesh, and in the window the numerals.
+Shade anode(int x, int y, int lit) {
+  // Between the glass and the anode cage: darkness and a support rod.
+  if (x < 8 || x > 58) return (x == 6 || x == 59) ? Rgb{15, 19, 17} : Rgb{3.5, 5.5, 5};
+  // The cage's side sheets, lit from the front, darkening inwards.
+  if (x <= 12) return mix(Rgb{21, 25, 23}, Rgb{7, 10, 9}, (x - 8) / 4.0);
+  if (x >= 54) return mix(Rgb{18, 22, 20}, Rgb{7, 10, 9}, (58 - x) / 4.0);
+  Rgb c = kDark;
+  const int wx = x - kWindowX, wy = y - kWindowY;
+  const bool in_window = wx >= 3 && wx <= 43 && wy >= 0 && wy < kDigitHeight;
+  const bool mesh = on_mesh(x, y);
+  if (in_window) {
+    const double d = numeral_distance(lit, wx, wy);
+    if (d < kLitRadius) return lit_wire(lit, wx, wy, d, mesh);
+    // The unlit numerals stacked behind, catching a little of the glow.
+    double behind = 99;
+    for (int n = 0; n < 10; ++n)
+      if (n != lit) behind = std::fmin(behind, numeral_distance(n, wx, wy));
+    const double haze = std::exp(-(d - kLitRadius) / 1.7);
+    if (behind < 0.7) c = c + Rgb{2.5, 3.5, 2.5} + Rgb{6, 3, 0} * haze;
+    c = c + Rgb{22, 10, 0} * haze;
+    // Speckle that differs from numeral to numeral.
+    c = c + grey(2.2 * (hash01(x, y, lit) - 0.5));
+  } else {
+    c = c + grey(2.2 * (hash01(x, y, 99) - 0.5));
   }
-  if (y < 121) {  // the lower mounting: a mica plate, a support bar and leads
-    if (y == 106) return {Rgb{31, 36, 33}};
-    if (y == 107) return {Rgb{23, 27, 25}};
-    if (y == 108) return {Rgb{9, 11, 10}};
-    if (y == 114) return {Rgb{27, 31, 29} * (1 - 0.4 * std::abs(x - 32.5) / 30.0)};
-    if (y == 115) return {Rgb{13, 16, 14}};
-    const double lead = lead_distance(x, y);
-    if (lead < 0.6) return {Rgb{24, 28, 26}};
-    return {Rgb{4.5, 6.5, 5.5} + grey(1.5 * (hash01(x, y, 98) - 0.5))};
-  }
-  // The base: thick glass with the leads pressed into it.
-  if (y == 121) return {Rgb{30, 35, 32}};
-  const double lead = lead_distance(x, y);
+  if (mesh) c = c + Rgb{3, 3.5, 3};
+  return c;
+}
+
+// The lower mounting: a mica plate, a support bar and the leads.
+Rgb mounting(int x, int y) {
+  if (y == 106) return Rgb{31, 36, 33};
+  if (y == 107) return Rgb{23, 27, 25};
+  if (y == 108) return Rgb{9, 11, 10};
+  if (y == 114) return Rgb{27, 31, 29} * (1 - 0.4 * std::abs(x - 32.5) / 30.0);
+  if (y == 115) return Rgb{13, 16, 14};
+  if (lead_distance(x, y) < 0.6) return Rgb{24, 28, 26};
+  return Rgb{4.5, 6.5, 5.5} + grey(1.5 * (hash01(x, y, 98) - 0.5));
+}
+
+// The base: thick glass with the leads pressed into it.
+Rgb base(int x, int y) {
+  if (y == 121) return Rgb{30, 35, 32};
   const Rgb glass = mix(Rgb{12, 15, 13}, Rgb{6, 8, 7}, (y - 122) / 15.0);
-  if (lead < 0.6) return {glass + Rgb{12, 13, 12}};
-  return {glass};
+  return lead_distance(x, y) < 0.6 ? glass + Rgb{12, 13, 12} : glass;
+}
+
+Shade interior(int x, int y, int lit) {
+  if (y < 14) return Rgb{13, 17, 15};  // inside the exhaust tip
+  if (y < 20) return kDark;
+  if (y < 30) return top_disc(x, y);
+  if (y < 36) return spacer(x, y);
+  if (y < 106) return anode(x, y, lit);
+  if (y < 121) return mounting(x, y);
+  return base(x, y);
 }
 
 // The glass in front: light rims, a thicker look at the edges and two
