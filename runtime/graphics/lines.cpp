@@ -1,5 +1,7 @@
 // Straight lines from the pen: Bresenham's algorithm, with a dash pattern
 // from the colour value and a byte fill for horizontal runs at class 8.
+#include <algorithm>
+
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
@@ -32,6 +34,42 @@ bool fill_horizontal(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   return true;
 }
 
+// The steps [first, last] of a walk of `major` steps from `from` in
+// direction `dir` whose coordinate lies in [0, limit).
+struct Steps {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+};
+Steps on_screen(std::int64_t from, std::int32_t dir, std::int64_t major, std::uint32_t limit) {
+  std::int64_t lo = dir > 0 ? -from : from - (std::int64_t{limit} - 1);
+  std::int64_t hi = dir > 0 ? std::int64_t{limit} - 1 - from : from;
+  return {std::max<std::int64_t>(lo, 0), std::min(hi, major)};
+}
+
+// The walk's state after i steps, in closed form: the minor coordinate has
+// moved round(i * minor / major) (halves up) times, and the error term is
+// 2*minor - major + 2*(i*minor - major*moves). i*minor < 2^64, so the
+// remainder form keeps every value in 64 bits.
+struct Bresenham {
+  std::int64_t minor_steps = 0;
+  std::int64_t error = 0;
+};
+Bresenham bresenham_at(std::int64_t i, std::int64_t major, std::int64_t minor) {
+  if (i == 0 || major == 0) return {0, 2 * minor - major};
+  const std::uint64_t p = static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(minor);
+  const auto m = static_cast<std::uint64_t>(major);
+  const auto q = static_cast<std::int64_t>(p / m);
+  const auto r = static_cast<std::int64_t>(p % m);
+  const std::int64_t up = 2 * r >= major ? 1 : 0;
+  return {q + up, 2 * minor - major + 2 * (r - major * up)};
+}
+
+// The dash pattern as it stands after `steps` points.
+std::uint32_t rotate8(std::uint32_t pattern, std::int64_t steps) {
+  const auto n = static_cast<std::uint32_t>(steps & 7);
+  return n == 0 ? pattern : ((pattern << n) | (pattern >> (8 - n))) & 255u;
+}
+
 }  // namespace
 
 }  // namespace fbrt
@@ -48,21 +86,36 @@ extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value
   if (dy < 0) dy = -dy;
   const bool x_major = dx >= dy;
   const std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
-  std::int64_t e = 2 * minor - major;
   const std::int64_t straight = 2 * minor, diagonal = 2 * (minor - major);
-  std::uint32_t pattern = line_pattern(colour);
-  for (std::int64_t i = 0;; ++i) {
-    const std::uint32_t skip = (pattern >> 7) & 1u;
-    pattern = ((pattern << 1) | skip) & 255u;
-    if (!skip) plot(px, py, colour);
-    if (i == major) break;
-    if (e < 0) {
-      e += straight;
-      if (x_major) px += sx; else py += sy;
+  // Only the steps whose major coordinate lies on the screen can draw; a
+  // line between far-away ends (up to 2^32 steps) starts at the first of
+  // them with the state the walk would have reached there.
+  const Steps steps = on_screen(x_major ? px : py, x_major ? sx : sy, major,
+                                x_major ? dseg.scrwidth : dseg.scrheight2);
+  if (steps.first <= steps.last) {
+    const Bresenham at = bresenham_at(steps.first, major, minor);
+    if (x_major) {
+      px = static_cast<std::int32_t>(px + sx * steps.first);
+      py = static_cast<std::int32_t>(py + sy * at.minor_steps);
     } else {
-      e += diagonal;
-      px += sx;
-      py += sy;
+      py = static_cast<std::int32_t>(py + sy * steps.first);
+      px = static_cast<std::int32_t>(px + sx * at.minor_steps);
+    }
+    std::int64_t e = at.error;
+    std::uint32_t pattern = rotate8(line_pattern(colour), steps.first);
+    for (std::int64_t i = steps.first;; ++i) {
+      const std::uint32_t skip = (pattern >> 7) & 1u;
+      pattern = ((pattern << 1) | skip) & 255u;
+      if (!skip) plot(px, py, colour);
+      if (i == steps.last) break;
+      if (e < 0) {
+        e += straight;
+        if (x_major) px += sx; else py += sy;
+      } else {
+        e += diagonal;
+        px += sx;
+        py += sy;
+      }
     }
   }
   dseg.penx = x;
