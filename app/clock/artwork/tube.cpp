@@ -200,7 +200,7 @@ Rgb base(int x, int y) {
 }
 
 Shade interior(int x, int y, int lit) {
-  if (y < 14) return Rgb{13, 17, 15};  // inside the exhaust tip
+  if (y < 14) return Rgb{8, 11, 10};  // inside the exhaust tip
   if (y < 20) return kDark;
   if (y < 30) return top_disc(x, y);
   if (y < 36) return spacer(x, y);
@@ -224,7 +224,11 @@ Rgb glass(int x, int y, Span s, Rgb behind) {
     c = c + grey(40 * gauss(x - (s.left + 3.2), 0.8) * along);
     c = c + grey(14 * gauss(x - (s.right - 2.6), 0.7) * along);
   } else {
-    c = c + grey(26 * gauss(x - (s.left + 2.0), 0.9));
+    // The tip is a narrow tube of glass: one bright streak down its left
+    // side, a faint one on the right, and light on its rounded end.
+    c = c + grey(34 * gauss(x - (s.left + 2.0), 0.7));
+    c = c + grey(12 * gauss(x - (s.right - 2.0), 0.7));
+    if (y <= 2) c = c + grey(10 * (3 - y));
   }
   return c;
 }
