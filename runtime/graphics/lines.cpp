@@ -6,6 +6,7 @@
 
 #include "core/dseg.h"
 #include "graphics/plot.h"
+#include "system/fill.h"
 
 namespace fbrt {
 
@@ -19,7 +20,8 @@ std::uint32_t line_pattern(std::uint32_t colour) {
   return 0;
 }
 
-// At class 8 an undashed horizontal line inside the screen is one fill.
+// At class 8 an undashed horizontal line inside the screen is one fill, the
+// byte fill of intr101.
 bool fill_horizontal(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
@@ -29,7 +31,7 @@ bool fill_horizontal(std::int32_t x, std::int32_t y, std::uint32_t colour) {
     return false;
   const std::uint32_t from = ux < upx ? ux : upx;
   const std::uint32_t to = ux < upx ? upx : ux;
-  intr101(dseg.framebuf + uy * dseg.scrwidth + from, static_cast<std::int32_t>(colour), to - from + 1);
+  fill_bytes(ptr(dseg.framebuf + uy * dseg.scrwidth + from), static_cast<std::uint8_t>(colour), to - from + 1);
   dseg.penx = x;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "core/dseg.h"
 #include "platform/framebuffer.h"
+#include "system/fill.h"
 
 namespace fbrt {
 
@@ -57,21 +58,7 @@ void intr100(fbrt::Addr destination, fbrt::Addr source, std::uint32_t count) {
 }
 
 void intr101(fbrt::Addr destination, std::int32_t value, std::uint32_t count) {
-  using namespace fbrt;
-  std::byte* d = ptr(destination);
-  const auto v = static_cast<std::byte>(value & 255);
-  std::size_t n = count;
-  std::size_t head = (kBlock - misalignment(d)) % kBlock;
-  if (head > n) head = n;
-  for (std::size_t i = 0; i < head; ++i) d[i] = v;
-  d += head, n -= head;
-  // The destination is aligned now: whole 16-byte blocks of the byte, as
-  // many as fit, stored by the C library's fill (the widest stores the
-  // machine has), then the bytes left over.
-  const std::size_t blocks = n / kBlock * kBlock;
-  std::memset(d, value & 255, blocks);
-  d += blocks, n -= blocks;
-  for (std::size_t i = 0; i < n; ++i) d[i] = v;
+  fbrt::fill_bytes(fbrt::ptr(destination), static_cast<std::uint8_t>(value & 255), count);
 }
 
 std::int32_t intr102(std::int32_t flag) {
