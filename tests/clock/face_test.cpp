@@ -236,14 +236,16 @@ bool shows(const Face& f, const Layout& l, const std::array<int, 6>& numerals) {
 TEST(Face, MidnightTurnsTheFaceToZeros) {
   if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   if (!in_faked_time()) {
-    EXPECT_EQ(rerun_in_faked_time("@2024-12-31 23:59:59.300"), 0);
+    // Half a second early, so that a slow start still sees the last second.
+    EXPECT_EQ(rerun_in_faked_time("@2024-12-31 23:59:58.5"), 0);
     return;
   }
   const Layout& l = kLayouts[1];
   const Face f = draw_face(l);
+  const fbrt::Addr d = fbrt::addr(fbrt::dseg.dtime);
+  while (fbrt::peek8(d + 5) == 58) tubeclock::TimePass();
   ASSERT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 5, 9}));
   EXPECT_TRUE(shows(f, l, {2, 3, 5, 9, 5, 9}));
-  const fbrt::Addr d = fbrt::addr(fbrt::dseg.dtime);
   while (fbrt::peek8(d + 5) == 59) tubeclock::TimePass();
   EXPECT_EQ(numerals_shown(), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(shows(f, l, {0, 0, 0, 0, 0, 0}));

@@ -117,6 +117,11 @@ class ClockProcess : public testing::Test {
         return testing::AssertionSuccess();
       std::this_thread::sleep_for(20ms);
     }
+    // Only the in-process face tests write golden pictures: a picture taken
+    // here at the end of the wait may show a later time.
+    const char* update = std::getenv("FBRT_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1")
+      return testing::AssertionFailure() << "the screen never matched " << golden;
     return fbrt::test::matches_golden(name, img);  // reports the difference
   }
   std::string file_, png_;
@@ -295,10 +300,11 @@ TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
 
 TEST_F(ClockProcess, MidnightShowsZerosOnTheNextPass) {
   if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  auto p = clock_at("@2024-12-31 23:59:59.0");
+  // A second early, so that the face is drawn before its last second begins.
+  auto p = clock_at("@2024-12-31 23:59:58.0");
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   p.type("1\r");
-  EXPECT_TRUE(face_becomes("clock-1", 900ms));
+  EXPECT_TRUE(face_becomes("clock-1", 3s));
   EXPECT_TRUE(face_becomes("clock-1-midnight", 3s));
   p.type("q");
   p.wait();
