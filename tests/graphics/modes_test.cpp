@@ -325,4 +325,30 @@ TEST(Modes, AFramebufferThatCannotBeUsedIsReportedAtShutdown) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+TEST(Modes, WithNoFramebufferAtAllDrawingGoesIntoMemoryNobodySees) {
+  setenv("XDG_RUNTIME_DIR", "/proc/no-such-dir", 1);
+  {
+    VirtualFb fb;
+    setenv("FRAMEBUFFER", "/proc/no-such-dir/fb", 1);
+    fbrt::setfbp();
+    ASSERT_NE(dseg.framebuf, 0u);
+    EXPECT_EQ(dseg.scrheight2, 720u);
+    intr41(1279, 719, 0x4321);
+    EXPECT_EQ(intr44(1279, 719), 0x4321);
+    intr40();
+    EXPECT_EQ(intr44(1279, 719), 0);
+    testing::internal::CaptureStderr();
+    fbrt::report_framebuffer();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/proc/no-such-dir/fb could not be opened"), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing was shown"), std::string::npos) << said;
+    // Mode switches fail the same way and keep drawing inside memory.
+    const std::string out = output_of([] { intr45(0x101); });
+    EXPECT_NE(out.find("Failed to mmap.\n"), std::string::npos);
+    intr41(639, 959, 3);
+    EXPECT_EQ(intr44(639, 959), 3);
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
 }  // namespace
