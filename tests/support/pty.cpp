@@ -207,6 +207,9 @@ std::string app(const std::string& name) {
 }
 
 std::string built(const std::string& relative) {
+  // Tools the tests run themselves (fbshot) may come from the host's build.
+  const char* tools = std::getenv("FBRT_TEST_TOOLS_DIR");
+  if (tools && *tools && relative.rfind("tools/", 0) == 0) return std::string(tools) + "/" + relative;
   const char* dir = std::getenv("FBRT_TEST_BUILD_DIR");
   return std::string(dir && *dir ? dir : FBRT_BUILD_DIR) + "/" + relative;
 }
