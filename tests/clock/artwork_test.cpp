@@ -244,7 +244,7 @@ TEST(Digits, GlowingStrokes) {
   for (int n = 0; n < 10; ++n) {
     const Picture d = digit(n);
     auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < 48 && y < 44 && glow(d.at(x, y)); };
-    bool has_core = false;
+    bool has_core = false, has_body = false;
     for (int y = 0; y < 44; ++y)
       for (int x = 0; x < 48; ++x) {
         if (!lit(x, y)) continue;
@@ -252,6 +252,7 @@ TEST(Digits, GlowingStrokes) {
         if (edge) {
           EXPECT_TRUE(fringe(d.at(x, y))) << n << ": " << x << "," << y;
         }
+        has_body |= d.at(x, y) >= 120 && d.at(x, y) <= 175;
         if (core(d.at(x, y))) {
           has_core = true;
           EXPECT_FALSE(edge) << n << ": core on the edge at " << x << "," << y;
@@ -268,6 +269,7 @@ TEST(Digits, GlowingStrokes) {
         EXPECT_FALSE(square) << n << ": wide at " << x << "," << y;
       }
     EXPECT_TRUE(has_core) << n;
+    EXPECT_TRUE(has_body) << n;
   }
 }
 
