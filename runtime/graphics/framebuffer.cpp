@@ -27,8 +27,8 @@ int owned_handle = -1;
 // Why the device named at start-up is not the one drawn on; told at shutdown.
 char problem[1024] = {};
 
-// Drawing that must stay possible when nothing can be mapped: one start-up
-// screen that nobody sees.
+// The most scratch memory a screen that no device shows is given; the pages
+// cost nothing until they are drawn on.
 constexpr std::size_t kScratchLimit = std::size_t{256} << 20;
 
 bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
