@@ -7,6 +7,11 @@
 
 using namespace tubeclock;
 
+namespace {
+constexpr std::int32_t kEndOfInput = 26;
+constexpr std::int32_t kNoChoice = 3;  // the result of a Ctrl-C at the menu
+}  // namespace
+
 extern "C" std::int32_t progrm() {
   EnterGlobals();
   intr12(0, menu_text.addr());
@@ -15,6 +20,10 @@ extern "C" std::int32_t progrm() {
     intr13(0);
     G().Key = intr7(0);
     if (SelectMode(G().Key)) break;
+    // At the end of standard input the console hands out 26 and then 26 at
+    // once on every read; nobody is left to choose, and ringing the bell for
+    // ever would keep the processor busy. End as an abort at the menu does.
+    if (G().Key == kEndOfInput && intr7(0) == kEndOfInput) return kNoChoice;
     intr8(0, 7);
   }
   intr45(G().Mode);
