@@ -25,7 +25,7 @@ bool time_can_be_faked() {
 
 bool in_faked_time() { return std::getenv(kMarker) != nullptr; }
 
-int rerun_in_faked_time(const char* spec, const char* tz) {
+int rerun_in_faked_time(const char* when, const char* tz) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   // Resolved here: in the child /proc/self/exe would be faketime itself.
@@ -40,7 +40,7 @@ int rerun_in_faked_time(const char* spec, const char* tz) {
     std::string asan = "verify_asan_link_order=0";
     if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    std::vector<const char*> argv{"faketime", "-f", spec, self, filter.c_str(), nullptr};
+    std::vector<const char*> argv{"faketime", "-f", when, self, filter.c_str(), nullptr};
     execvp("faketime", const_cast<char* const*>(argv.data()));
     _exit(127);
   }

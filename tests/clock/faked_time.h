@@ -11,9 +11,9 @@ bool time_can_be_faked();
 // True in the child, where the faked time holds.
 bool in_faked_time();
 
-// Runs the current test again under `faketime -f spec` in the time zone `tz`
+// Runs the current test again under `faketime -f when` in the time zone `tz`
 // and returns the child's exit status (0 when its assertions held), or -1 if
 // it could not run.
-int rerun_in_faked_time(const char* spec, const char* tz = "UTC");
+int rerun_in_faked_time(const char* when, const char* tz = "UTC");
 
 }  // namespace clocktest

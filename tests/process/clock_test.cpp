@@ -77,7 +77,7 @@ class ClockProcess : public testing::Test {
     args.insert(args.begin(), fbrt::test::built("app/clock/tubeclock"));
     return PtyProcess(args, env());
   }
-  // tubeclock with its time of day fixed (or started) by a faketime spec.
+  // tubeclock with its time of day fixed (or started) by faketime at `when`.
   PtyProcess clock_at(const std::string& when) {
     return PtyProcess({"faketime", "-f", when, fbrt::test::built("app/clock/tubeclock")}, env());
   }
