@@ -63,7 +63,7 @@ def picture_at(s, pid, when, start=None):
     if start:
         reach += "; while [ \"$(date '+%%F %%T')\" != '%s' ]; do usleep 20000; done" % when
     for _ in range(3):
-        shown = s.vm.out("%s; usleep 400000; kill -STOP %d; date '+%%F %%T'"
+        shown = s.vm.out("%s; usleep 700000; kill -STOP %d; date '+%%F %%T'"
                          % (reach, pid), timeout=30).strip()
         if shown == when:
             s.vm.run("fbshot /dev/fb0 /tmp/clock.png", timeout=60)

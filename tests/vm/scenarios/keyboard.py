@@ -32,23 +32,24 @@ NUM_LOCK = 1 << 5  # the current Num Lock flag, above the four shift bits
 
 def reads(s):
     """The values the program has written since its "<"."""
-    text = s.console().text.replace("\n", "")
-    return text[text.index("<") + 1:] if "<" in text else ""
+    text = s.console().cells
+    return text[text.index("<") + 1:].rstrip() if "<" in text else ""
 
 
-def settle(s, before, timeout=10):
-    """Waits until the program has written something new and then nothing
-    more for a moment; returns the new text."""
+def settle(s, before, count, timeout=10):
+    """Waits until the program has written `count` more values (or the time
+    is up), and a moment more for any values beyond them; returns the new
+    text."""
     end = time.monotonic() + timeout
-    last, stable_since = before, None
+    new = ""
     while time.monotonic() < end:
-        now = reads(s)
-        if now != last:
-            last, stable_since = now, time.monotonic()
-        elif now != before and time.monotonic() - stable_since > 0.5:
-            break
+        new = reads(s)[len(before):]
+        if len(re.findall(r"-?\d+", new)) >= count:
+            # The last number may still be on its way, digit by digit.
+            time.sleep(0.3)
+            return reads(s)[len(before):]
         time.sleep(0.1)
-    return last[len(before):]
+    return new
 
 
 def run(s):
@@ -60,7 +61,7 @@ def run(s):
     for names, want in KEYS:
         for name in names:
             vm.sendkey(name)
-        new = settle(s, done)
+        new = settle(s, done, len(want))
         done += new
         values = [int(v) for v in re.findall(r"-?\d+", new.split("L")[0])]
         s.equal(values, want, "reads for %s" % "+".join(names))

@@ -57,19 +57,22 @@ def check_screen(s, name, pointer_at, what):
     s.check(not diff, "%s: pixels (x, y, got, expected) %s" % (what, diff))
 
 
-def last_position(s, timeout=15):
-    """The pointer's last reported (x, y, buttons) once reports stop."""
+def position(s, expected, timeout=15):
+    """The pointer's last reported (x, y, buttons), once it is `expected` or
+    the time is up."""
     end = time.monotonic() + timeout
-    last, since = None, time.monotonic()
+    now = None
     while time.monotonic() < end:
         found = re.findall(r"at (-?\d+) (-?\d+) (-?\d+)", s.errlog("mouse"))
         now = tuple(int(v) for v in found[-1]) if found else None
-        if now != last:
-            last, since = now, time.monotonic()
-        elif time.monotonic() - since > 0.8:
+        if now == expected:
             break
         time.sleep(0.2)
-    return last
+    return now
+
+
+def expect_position(s, expected, what):
+    s.equal(position(s, expected), expected, what)
 
 
 def run(s):
@@ -80,23 +83,23 @@ def run(s):
     s.require(log, "the mouse test program never showed its pointer: %r" % s.errlog("mouse"))
     s.equal(log.split("\n")[0], "shown %d %d" % (WIDTH // 2, HEIGHT // 2), "first position")
     s.require(s.wait_fb("640,960", 8), "the driver is not at 640x480, 8 bits, two pages")
-    s.equal(last_position(s), (320, 240, 0), "position before any movement")
+    expect_position(s, (320, 240, 0), "position before any movement")
     check_screen(s, "mouse-shown", (320, 240), "pointer at the centre")
 
     # QEMU's y grows downward, as screen rows do.
     vm.monitor("mouse_move 40 30")
-    s.equal(last_position(s), (360, 270, 0), "position after mouse_move 40 30")
+    expect_position(s, (360, 270, 0), "position after mouse_move 40 30")
     check_screen(s, "mouse-moved", (360, 270), "pointer moved, centre put back")
 
     vm.monitor("mouse_button 1")
-    s.equal(last_position(s), (360, 270, 1), "left button down")
+    expect_position(s, (360, 270, 1), "left button down")
     vm.monitor("mouse_button 0")
-    s.equal(last_position(s), (360, 270, 0), "left button up")
+    expect_position(s, (360, 270, 0), "left button up")
 
     # Far past the top-left corner: the position stops at the edges.
     for _ in range(4):
         vm.monitor("mouse_move -120 -120")
-    s.equal(last_position(s), (0, 0, 0), "position clamped at the top-left corner")
+    expect_position(s, (0, 0, 0), "position clamped at the top-left corner")
     check_screen(s, "mouse-corner", (0, 0), "pointer in the corner")
 
     vm.sendkey("h")

@@ -17,6 +17,9 @@ class Console:
     def __init__(self, raw):
         self.rows, self.cols, self.x, self.y = raw[0], raw[1], raw[2], raw[3]
         chars = raw[4::2]
+        # Every cell, row after row: text that wraps at the right edge reads
+        # on without a break.
+        self.cells = chars.decode("latin-1")
         self.lines = [chars[r * self.cols:(r + 1) * self.cols].decode("latin-1").rstrip()
                       for r in range(self.rows)]
 
