@@ -46,7 +46,8 @@ extern "C" fbrt::Addr mkarray(const std::int32_t* sizes, std::int32_t ndims,
   const Addr var = dseg.baseary + static_cast<std::uint32_t>(varpos);
   const Addr start = heapptr;
   dseg.baseadr = static_cast<Addr>(start);
-  dseg.levmax = ndims - 1;
+  // Wrapping: a count of -2147483648 is refused below, not overflowed here.
+  dseg.levmax = static_cast<std::int32_t>(static_cast<std::uint32_t>(ndims) - 1u);
   const Builder b{sizes, ndims, sizecode};
   bool ok = ndims >= 1 && build(b, 0, var);
   if (ok) {

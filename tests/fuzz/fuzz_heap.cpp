@@ -5,6 +5,7 @@
 // where it was.
 //
 // Input: operations, each an operation byte and its arguments.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -63,7 +64,8 @@ void walk(const Shape& s, std::size_t level, Addr slot, Addr lo, Addr hi, std::u
 
 void array(fbrt::fuzz::Reader& in) {
   Shape s;
-  const std::int32_t ndims = in.in(-1, 6);
+  // Counts below 1 of any size; above, as many as the sizes given.
+  const std::int32_t ndims = (in.u8() & 0x40) ? std::min(in.i32(), 0) : in.in(-1, 6);
   for (std::int32_t i = 0; i < std::max(ndims, 1); ++i) {
     // Mostly small sizes, sometimes any 32-bit value.
     const std::uint8_t kind = in.u8();

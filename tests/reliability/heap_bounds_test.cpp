@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include <fbrt/intrinsics.h>
 
@@ -59,6 +60,19 @@ TEST(HeapBounds, GivingBackBelowTheHeapStillRefusesAndTheHeapRecovers) {
   EXPECT_EQ(intr3(8), 0u);
   intr21(start);
   EXPECT_EQ(intr3(8), start);
+}
+
+TEST(HeapBounds, ArraysWithNoDimensionsAreRefused) {
+  const std::int32_t size = 4;
+  for (const std::int32_t ndims : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    fbrt::test::fresh_run_state();
+    intr17(0);
+    dseg.baseary = intr3(16);
+    const Addr before = intr20();
+    EXPECT_EQ(mkarray(&size, ndims, 4, 0), 0u) << ndims;
+    EXPECT_EQ(dseg.errnum, 2) << ndims;
+    EXPECT_EQ(intr20(), before) << ndims;
+  }
 }
 
 }  // namespace

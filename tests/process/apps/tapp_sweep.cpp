@@ -120,11 +120,13 @@ struct Entry {
 // for, not a fault, so those arguments are swept with the values that end.
 i32 short_wait(i32 v) { return v > 1000 ? 1000 : v; }
 
+i32 wrapped_negation(i32 v) { return static_cast<i32>(0u - static_cast<std::uint32_t>(v)); }
+
 // The block copy reads width x height pixels of a picture the caller
 // provides; sizes no picture of the area can have are given as 16.
 void copy_picture(const Args& a) {
   const std::int64_t w = a.i[2], h = a.i[3];
-  const bool fits = w <= 0 || h <= 0 || w * h * 4 <= kArea;
+  const bool fits = w <= 0 || h <= 0 || (w <= kArea && h <= kArea && w * h * 4 <= kArea);
   intr81(a.i[0], a.i[1], fits ? a.i[2] : 16, fits ? a.i[3] : 16, area, a.i[4]);
 }
 
@@ -188,7 +190,7 @@ const Entry kEntries[] = {
     {"intr40", 0, 0, [](const Args&) { intr40(); }},
     {"intr41", 3, 0, [](const Args& a) { intr41(a.i[0], a.i[1], a.i[2]); }},
     {"intr42", 3, 0, [](const Args& a) { intr42(a.i[0], a.i[1], a.i[2]); }},
-    {"intr42pen", 3, 0, [](const Args& a) { intr43(a.i[0], a.i[1]); intr42(-a.i[1], a.i[0], a.i[2]); }},
+    {"intr42pen", 3, 0, [](const Args& a) { intr43(a.i[0], a.i[1]); intr42(wrapped_negation(a.i[1]), a.i[0], a.i[2]); }},
     {"intr43", 2, 0, [](const Args& a) { intr43(a.i[0], a.i[1]); }},
     {"intr44", 2, 0, [](const Args& a) { intr44(a.i[0], a.i[1]); }},
     {"intr45", 1, 0, [](const Args& a) { intr45(a.i[0]); }},

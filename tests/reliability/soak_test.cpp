@@ -1,0 +1,122 @@
+// Soak run: tubeclock in one mode for FBRT_SOAK_SECONDS (60 by default) on a
+// virtual framebuffer. The numerals keep changing, the process's memory and
+// descriptors stay as they were once it was drawing, and a key ends it with
+// 104. Built in the sanitizer build only, where leaks and stray accesses
+// would also end it.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/framebuffer_virtual.h"
+#include "support/pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fbrt::test::PtyProcess;
+
+int soak_seconds() {
+  const char* s = std::getenv("FBRT_SOAK_SECONDS");
+  return s && std::atoi(s) > 0 ? std::atoi(s) : 60;
+}
+
+long rss_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+int descriptors(pid_t pid) {
+  DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (!d) return -1;
+  int n = 0;
+  while (readdir(d)) ++n;
+  closedir(d);
+  return n;
+}
+
+// A hash of the visible page of the virtual framebuffer, 0 when unreadable.
+std::uint64_t screen_hash(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  fbrt::fbdev::VirtualHeader h;
+  std::uint64_t hash = 0;
+  if (std::fread(&h, sizeof h, 1, f) == 1 && std::fseek(f, h.header_bytes, SEEK_SET) == 0) {
+    std::vector<unsigned char> page(std::size_t{h.line_length} * h.var.yres);
+    if (std::fread(page.data(), 1, page.size(), f) == page.size()) {
+      hash = 1469598103934665603ull;
+      for (unsigned char c : page) hash = (hash ^ c) * 1099511628211ull;
+    }
+  }
+  std::fclose(f);
+  return hash;
+}
+
+struct SoakMode {
+  const char* key;
+  const char* name;
+};
+
+void PrintTo(const SoakMode& m, std::ostream* os) { *os << m.name; }
+
+class Soak : public ::testing::TestWithParam<SoakMode> {};
+
+TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
+  const std::string file = testing::TempDir() + "/soak-" + std::to_string(getpid()) + "-" +
+                           GetParam().name + ".fb";
+  std::remove(file.c_str());
+  PtyProcess p({fbrt::test::built("app/clock/tubeclock")},
+               {"FRAMEBUFFER=" + file, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
+  p.drain(200ms);
+  p.type(std::string(GetParam().key) + "\r");
+
+  // Warm-up: the mode is set and the face drawn; from here on nothing may grow.
+  std::this_thread::sleep_for(3s);
+  const long rss0 = rss_kib(p.pid());
+  const int fds0 = descriptors(p.pid());
+  ASSERT_GT(rss0, 0);
+  ASSERT_GT(fds0, 0);
+
+  std::uint64_t last = screen_hash(file);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(soak_seconds());
+  long rss = rss0;
+  while (std::chrono::steady_clock::now() < end) {
+    // The seconds numeral changes every second: within 2.5 s the screen
+    // must have changed.
+    std::this_thread::sleep_for(2500ms);
+    p.drain(1ms);
+    const std::uint64_t now = screen_hash(file);
+    ASSERT_NE(now, 0u);
+    EXPECT_NE(now, last) << "the screen stood still";
+    last = now;
+    rss = rss_kib(p.pid());
+    EXPECT_EQ(descriptors(p.pid()), fds0) << "descriptors grew";
+  }
+  // A little slack for pages touched late (the sanitizer's own bookkeeping).
+  EXPECT_LE(rss, rss0 + 4096) << "resident memory grew from " << rss0 << " KiB";
+
+  p.type("k");
+  p.wait(30s);
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+  EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  std::remove(file.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Soak,
+                         ::testing::Values(SoakMode{"0", "320x200"}, SoakMode{"4", "1280x1024"}),
+                         [](const auto& info) { return std::string("Mode") + info.param.name; });
+
+}  // namespace
