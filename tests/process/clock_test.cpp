@@ -130,9 +130,11 @@ class ClockProcess : public testing::Test {
 TEST_F(ClockProcess, MenuThenAChoiceThenAKeyEndsWith104) {
   auto p = clock();
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   p.drain();
   EXPECT_EQ(p.output(), menu_on_terminal());  // nothing else before the choice
   EXPECT_EQ(geometry(), kStartup);
+  ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   ASSERT_TRUE(wait_geometry({640, 480, 8}));
   p.type("q");
@@ -157,6 +159,7 @@ TEST_F(ClockProcess, OnlyTheFirstCharacterOfTheLineCounts) {
     std::remove(file_.c_str());
     auto p = clock();
     ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    ASSERT_TRUE(p.wait_reading());
     p.type(c.line);
     EXPECT_TRUE(wait_geometry(c.mode)) << geometry();
     p.type(" ");
@@ -179,6 +182,7 @@ bool type_line_until_echoed(PtyProcess& p, const std::string& line, const std::s
 TEST_F(ClockProcess, AWrongLineSoundsTheBellAndWaitsWithoutRewritingTheMenu) {
   auto p = clock();
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   std::string expected = menu_on_terminal();
   // Each line is echoed (CR, then LF, which the pty sends as CR LF); the bell
   // itself is a tone, never a byte on the terminal.
@@ -220,6 +224,7 @@ TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
     p.drain(200ms);
     EXPECT_EQ(p.output(), menu);  // not even echoed
     EXPECT_EQ(geometry(), kStartup);
+    ASSERT_TRUE(p.wait_reading());
     p.type("3\r");
     EXPECT_TRUE(wait_geometry({1024, 768, 8})) << geometry();
     p.type("q");
@@ -236,6 +241,7 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
   {
     auto p = clock();
     ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    ASSERT_TRUE(p.wait_reading());
     p.type("\x03");
     p.wait();
     EXPECT_EQ(p.exit_code(), 3);
@@ -244,6 +250,7 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
   std::remove(file_.c_str());
   auto p = clock();
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   ASSERT_TRUE(wait_geometry({640, 480, 8}));
   p.type("\x03");
@@ -259,6 +266,7 @@ TEST_F(ClockProcess, ARefusedModeStillRunsTheClock) {
   env_refusing.push_back("FBRT_VIRTUAL_REFUSE=1");
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env_refusing);
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   ASSERT_TRUE(p.wait_for("Error setting variable information."));
   p.drain(200ms);
@@ -272,6 +280,7 @@ TEST_F(ClockProcess, ARefusedModeStillRunsTheClock) {
 TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
   auto p = clock({"0", "--help", "4"});
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   p.drain();
   EXPECT_EQ(p.output(), menu_on_terminal());
   p.type("2\r");

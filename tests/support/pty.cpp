@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <cerrno>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -132,6 +135,22 @@ bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds tim
     pump(20ms);
     if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
   }
+}
+
+bool PtyProcess::wait_reading(std::chrono::milliseconds timeout) {
+  // /proc/PID/syscall names the system call a blocked process is in and its
+  // arguments: "0 0x0 ..." is read(0, ...) on x86-64, also for a program run
+  // by qemu-user, whose reads are the host's.
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end && !done_) {
+    std::ifstream in(path);
+    std::string number, fd;
+    if (in >> number >> fd && number == std::to_string(SYS_read) && fd == "0x0") return true;
+    pump(5ms);
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+  }
+  return false;
 }
 
 void PtyProcess::drain(std::chrono::milliseconds quiet) {

@@ -32,6 +32,11 @@ class PtyProcess {
   bool wait_for(std::string_view needle, std::chrono::milliseconds timeout = 10s,
                 std::size_t from = 0);
 
+  // Waits until the program is blocked in a read of its standard input, so
+  // that what is typed next is not thrown away by an open that discards
+  // type-ahead. Returns false when the time is up or the program ended.
+  bool wait_reading(std::chrono::milliseconds timeout = 20s);
+
   // Reads whatever arrives within `quiet` of silence.
   void drain(std::chrono::milliseconds quiet = 100ms);
 
