@@ -73,21 +73,74 @@ def picture_at(s, pid, when, start=None):
     return None
 
 
-def compare(s, actual_png, golden):
+def differences(s, actual_png, golden):
+    """None when the picture equals the golden one, else what differs."""
     golden_path = os.path.join(GOLDEN, golden + ".png")
     path = s.keep(golden + "-ACTUAL.png", actual_png)
     aw, ah, actual = png.read(path)
     gw, gh, want = png.read(golden_path)
-    if not s.equal((aw, ah), (gw, gh), "picture size"):
-        return
+    if (aw, ah) != (gw, gh):
+        return "picture of %dx%d, golden %s %dx%d" % (aw, ah, golden_path, gw, gh)
     wrong = [i // 3 for i in range(0, len(actual), 3) if actual[i:i + 3] != want[i:i + 3]]
     if wrong:
-        s.check(False, "%d pixels differ from %s, first at (%d, %d); picture in %s"
+        return ("%d pixels differ from %s, first at (%d, %d); picture in %s"
                 % (len(wrong), golden_path, wrong[0] % aw, wrong[0] // aw, path))
+    return None
+
+
+# The menu keys with the screens they choose; key 1 gets the full run.
+OTHER_MODES = [("0", 320, 200), ("2", 800, 600), ("3", 1024, 768), ("4", 1280, 1024)]
+
+
+def switched(s, key, width, height):
+    """Types the key and Enter; checks the driver went to that screen at 8
+    bits with a second page below it. Returns the clock's process id."""
+    s.vm.type_text(key + "\r")
+    s.require(s.wait_fb("%d,%d" % (width, 2 * height), 8, 30),
+              "key %s: the driver did not switch to %dx%d at 8 bits with %d rows: %s"
+              % (key, width, height, 2 * height, s.fbinfo()))
+    info = s.fbinfo()
+    s.equal((info["xres"], info["yres"], info["yoffset"]), (width, height, 0),
+            "key %s: visible geometry and pan offset" % key)
+    pid = s.pid("tubeclock")
+    s.require(pid, "no tubeclock process")
+    time.sleep(1)
+    return pid
+
+
+def face_at(s, pid, golden, when, start=None):
+    # At half size several picture pixels fall on one screen pixel and each
+    # pass draws them all in turn, so a picture taken while the clock is
+    # stopped in mid-pass may hold a pixel that the rest of the pass covers.
+    # A few pictures are taken; one must equal the golden one.
+    wrong = None
+    for attempt in range(12):
+        shot = picture_at(s, pid, when, start)
+        s.require(shot, "the clock could not be stopped within the second %s" % when)
+        wrong = differences(s, shot, golden)
+        if wrong is None:
+            if attempt:
+                s.note("%s: equal on picture %d" % (golden, attempt + 1))
+            return
+    s.check(False, wrong)
+
+
+def ended(s, name, start_info):
+    """A key ends the clock; the console and the driver are as before."""
+    s.vm.sendkey("spc")
+    s.equal(s.wait_exit(name, 30), 104, "exit status")
+    before, after = s.settings(name)
+    s.equal(after, before, "terminal settings after the clock")
+    end_info = s.fbinfo()
+    s.equal((end_info["xres"], end_info["yres"], end_info["bits_per_pixel"]),
+            (start_info["xres"], start_info["yres"], start_info["bits_per_pixel"]),
+            "the start-up geometry after the clock")
+    s.equal(end_info["yres_virtual"], end_info["yres"], "virtual height after the clock")
+    time.sleep(0.3)
+    s.check(s.cursor_shown(), "the cursor is not shown after the clock")
 
 
 def run(s):
-    vm = s.vm
     s.clear_console()
     start_info = s.fbinfo()
     s.start("clock", ["/bin/tubeclock"])
@@ -101,29 +154,16 @@ def run(s):
             "a wrong key changed the mode")
     s.check(MENU[0] in s.console().text, "the menu went away after a wrong key")
 
-    vm.type_text("1\r")
-    s.require(s.wait_fb("640,960", 8, 30), "the driver did not switch to 640x480x8 with 960 rows")
-    info = s.fbinfo()
-    s.equal((info["xres"], info["yres"], info["yoffset"]), (640, 480, 0),
-            "visible geometry and pan offset")
-    pid = s.pid("tubeclock")
-    s.require(pid, "no tubeclock process")
-    time.sleep(1)
-    shot = picture_at(s, pid, LAST_SECOND)
-    s.require(shot, "the clock could not be stopped within the second %s" % LAST_SECOND)
-    compare(s, shot, "clock-1")
-    shot = picture_at(s, pid, MIDNIGHT, start=LAST_SECOND)
-    s.require(shot, "the clock could not be stopped within the second %s" % MIDNIGHT)
-    compare(s, shot, "clock-1-midnight")
+    pid = switched(s, "1", 640, 480)
+    face_at(s, pid, "clock-1", LAST_SECOND)
+    face_at(s, pid, "clock-1-midnight", MIDNIGHT, start=LAST_SECOND)
+    ended(s, "clock", start_info)
 
-    vm.sendkey("spc")
-    s.equal(s.wait_exit("clock", 30), 104, "exit status")
-    before, after = s.settings("clock")
-    s.equal(after, before, "terminal settings after the clock")
-    end_info = s.fbinfo()
-    s.equal((end_info["xres"], end_info["yres"], end_info["bits_per_pixel"]),
-            (start_info["xres"], start_info["yres"], start_info["bits_per_pixel"]),
-            "the start-up geometry after the clock")
-    s.equal(end_info["yres_virtual"], end_info["yres"], "virtual height after the clock")
-    time.sleep(0.3)
-    s.check(s.cursor_shown(), "the cursor is not shown after the clock")
+    for key, width, height in OTHER_MODES:
+        name = "clock" + key
+        s.clear_console()
+        s.start(name, ["/bin/tubeclock"])
+        s.require(s.wait_text(MENU[0], 20), "no menu on the console for key %s" % key)
+        pid = switched(s, key, width, height)
+        face_at(s, pid, "clock-" + key, LAST_SECOND)
+        ended(s, name, start_info)
