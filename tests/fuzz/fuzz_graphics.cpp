@@ -25,8 +25,7 @@ using fbrt::fuzz::check;
 using fbrt::fuzz::fenced;
 
 constexpr std::uint32_t kDepths[] = {0, 8, 16, 24, 32};
-// Lines walk every point from the pen to the end, inside the screen or not;
-// coordinates this far out keep a run short while crossing every edge.
+// Coordinates this far out cross every edge of the screen at shallow angles.
 constexpr std::int32_t kNear = 1 << 16;
 
 // Mostly coordinates near the screen, sometimes any 32-bit value.
@@ -36,8 +35,6 @@ std::int32_t coordinate(fbrt::fuzz::Reader& in, std::uint32_t extent, bool any) 
   const auto e = static_cast<std::int32_t>(extent);
   return (kind & 1) ? in.in(-kNear, kNear) : in.in(-3, e + 3);
 }
-
-bool near(std::int32_t v) { return v >= -kNear && v <= kNear; }
 
 struct ScreenFields {
   std::uint32_t framebuf, scrwidth, scrheight, scrheight2, scrdepth, bytes_per_line;
@@ -76,8 +73,7 @@ void operation(fbrt::fuzz::Reader& in) {
       break;
     }
     case 1: {
-      if (!near(dseg.penx) || !near(dseg.peny)) intr43(coordinate(in, w, false), coordinate(in, h, false));
-      const std::int32_t x = coordinate(in, w, false), y = coordinate(in, h, false);
+      const std::int32_t x = coordinate(in, w, true), y = coordinate(in, h, true);
       intr42(x, y, in.i32());
       break;
     }

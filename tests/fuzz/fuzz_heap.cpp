@@ -67,9 +67,11 @@ void array(fbrt::fuzz::Reader& in) {
   // Counts below 1 of any size; above, as many as the sizes given.
   const std::int32_t ndims = (in.u8() & 0x40) ? std::min(in.i32(), 0) : in.in(-1, 6);
   for (std::int32_t i = 0; i < std::max(ndims, 1); ++i) {
-    // Mostly small sizes, sometimes any 32-bit value.
+    // Mostly small sizes; sometimes a 32-bit value too large for the heap
+    // (negative ones included), which must be refused before anything is
+    // built below it.
     const std::uint8_t kind = in.u8();
-    s.sizes.push_back((kind & 7) == 0 ? in.i32() : in.in(0, kind & 8 ? 600 : 12));
+    s.sizes.push_back((kind & 7) == 0 ? in.i32() | 0x10000000 : in.in(0, kind & 8 ? 600 : 12));
   }
   const std::uint8_t codes[] = {1, 4, 8, 2};
   s.code = (in.u8() & 0x80) ? in.i32() : codes[in.u8() & 3];
