@@ -6,6 +6,7 @@
 // every run is checked for the bounds of the devices' state and of the echo.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fbrt/intrinsics.h>
@@ -13,6 +14,7 @@
 #include "core/dseg.h"
 #include "core/errors.h"
 #include "devices/keyboard.h"
+#include "devices/keycodes.h"
 #include "harness.h"
 #include "support/runstate.h"
 
@@ -68,6 +70,53 @@ LineModel model_lines(std::string_view typed, bool deliver_ctrl_c) {
     }
   }
 }
+
+// The keyboard device and the raw key read over typed bytes that are all
+// waiting at once: an ESC with anything behind it takes every byte that
+// follows as its sequence, of which the last four count.
+struct KeyModel {
+  std::string_view typed;
+  bool deliver = false;
+  std::size_t pos = 0;
+  std::int32_t scancode = 0;
+  bool aborted = false;
+
+  std::int32_t sequence() {
+    std::uint32_t v = 0;
+    for (; pos < typed.size(); ++pos) v = (v << 8) + static_cast<unsigned char>(typed[pos]);
+    return fbrt::keycode(v);
+  }
+  std::int32_t next_byte() { return pos < typed.size() ? static_cast<unsigned char>(typed[pos++]) : 0; }
+
+  std::int32_t keyboard() {
+    if (scancode != 0) return std::exchange(scancode, 0);
+    std::int32_t c = next_byte();
+    if (c == 0) c = 26;
+    if (c == 127) c = 8;
+    if (c == 27 && pos < typed.size()) {
+      scancode = sequence();
+      c = 0;
+    }
+    if (c == 3 && !deliver) aborted = true;
+    if (c == 0 && scancode == 69) {
+      scancode = 0;
+      if (!aborted) keyboard();
+      scancode = 0;
+    }
+    return c;
+  }
+
+  std::int32_t raw() {
+    std::int32_t c = next_byte();
+    if (c == 127) c = 8;
+    if (c == 27 && pos < typed.size()) c = -sequence();
+    if (c == -69) {
+      raw();
+      return 0;
+    }
+    return c;
+  }
+};
 
 void check_state(bool deliver_ctrl_c) {
   check(dseg.kbinx >= 0 && dseg.kbinx <= dseg.kbbufsiz, "kbinx outside the line");
@@ -153,6 +202,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // BS, space, BS is the longest echo of one typed byte.
   check(echo.size() <= 3 * typed.size(), "echo longer than the input allows");
 
+  if (plan == 1 || plan == 2) {
+    KeyModel m{typed, deliver};
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const std::int32_t want = plan == 1 ? m.keyboard() : m.raw();
+      check(!m.aborted, "read on after a Ctrl-C that aborts");
+      check(reads[i] == want, plan == 1 ? "keyboard read differs from the model" : "raw key differs from the model");
+    }
+    if (plan == 1 && aborted) {
+      const std::int32_t after = m.keyboard();
+      check(m.aborted || after == 3, "abort differs from the model");
+    }
+  }
   if (plan == 0 && plain) {
     const LineModel m = model_lines(typed, deliver);
     check(aborted == m.aborts, "abort differs from the model");
