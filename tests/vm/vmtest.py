@@ -34,6 +34,7 @@ def programs(build_dir):
         "/bin/tubeclock": os.path.join(build_dir, "app", "clock", "tubeclock"),
         "/bin/fbshot": os.path.join(build_dir, "tools", "fbshot", "fbshot"),
         "/bin/fbinfo": os.path.join(build_dir, "tests", "vm", "fbinfo"),
+        "/bin/holdpass": os.path.join(build_dir, "tests", "vm", "holdpass"),
     }
     apps = os.path.join(build_dir, "tests", "process")
     if os.path.isdir(apps):
@@ -74,36 +75,45 @@ def main():
     guest.build(k, programs(args.build_dir), initrd)
 
     modules = [importlib.import_module("scenarios." + name) for name in args.scenarios]
-    started = time.monotonic()
-    s = None
-    vm = machine.Machine(k.image, initrd, work,
-                         append="console=ttyS0 loglevel=4 panic=-1", rtc_base=RTC_BASE)
+    failures = ["the machine did not come up"]
     try:
-        print("booted %s in %.1f s" % (k.release, time.monotonic() - started), flush=True)
-        s = session.Session(vm, keep)
-        for name, module in zip(args.scenarios, modules):
-            s.scenario = name
-            t0 = time.monotonic()
-            try:
-                module.run(s)
-            except session.Failed:
-                pass
-            except Exception:
-                s.check(False, "stopped by an error:\n" + traceback.format_exc())
-            print("%s: %s (%.1f s)" % (name, "FAILED" if any(f.startswith(name + ":")
-                                                            for f in s.failures) else "passed",
-                                      time.monotonic() - t0), flush=True)
+        started = time.monotonic()
+        with machine.Machine(k.image, initrd, work, append="console=ttyS0 loglevel=4 panic=-1",
+                             rtc_base=RTC_BASE) as vm:
+            print("booted %s in %.1f s" % (k.release, time.monotonic() - started), flush=True)
+            s = session.Session(vm, keep)
+            failures = s.failures
+            for name, module in zip(args.scenarios, modules):
+                run_scenario(s, name, module)
+    except machine.GuestError as e:
+        failures.append(str(e))
+        print("FAIL:", e)
     finally:
-        vm.close()
-        for f in ("console.log",):
+        for f in ("console.log", "qemu.out"):
             if os.path.exists(os.path.join(work, f)):
                 shutil.copy(os.path.join(work, f), keep)
         shutil.rmtree(work, ignore_errors=True)
-    if s is None or s.failures:
+    if failures:
         print("\n%d failure(s); the guest's console log and pictures are in %s"
-              % (len(s.failures), keep))
+              % (len(failures), keep))
         return 1
     return 0
+
+
+def run_scenario(s, name, module):
+    s.scenario = name
+    t0 = time.monotonic()
+    before = len(s.failures)
+    try:
+        module.run(s)
+    except session.Failed:
+        pass
+    except machine.GuestError:
+        raise
+    except Exception:
+        s.check(False, "stopped by an error:\n" + traceback.format_exc())
+    print("%s: %s (%.1f s)" % (name, "FAILED" if len(s.failures) > before else "passed",
+                              time.monotonic() - t0), flush=True)
 
 
 if __name__ == "__main__":

@@ -30,13 +30,32 @@ BELL_BUFFER = 2016
 BELL_SAMPLES = 3 * BELL_BUFFER
 
 
+BORDER = "::::::::::::::::::::::::::::"
+
+
+def menu_written(s, timeout=20):
+    """Waits until the whole menu is out: its last border line, then the
+    cursor two rows below it (the line end and the empty line after it)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        con = s.console()
+        rows = [i for i, line in enumerate(con.lines) if BORDER in line]
+        if MENU[-1] in con.text and len(rows) == 2 and (con.x, con.y) == (0, rows[1] + 2):
+            # The clock throws type-ahead away right after the menu.
+            time.sleep(0.3)
+            return con
+        time.sleep(0.1)
+    return None
+
+
 def record_bell(s):
     vm = s.vm
     vm.run("arecord -q -D hw:Loopback,1,0 -f S16_LE -c 1 -r %d -t raw /tmp/bell.raw "
            "2>/tmp/arecord.err & echo $! > /tmp/arecord.pid" % BELL_RATE)
     time.sleep(0.5)
     vm.type_text("5\r")
-    time.sleep(1.5)
+    # The bell lasts a fifth of a second; the guest may be slow.
+    time.sleep(2.5)
     vm.run("kill -INT $(cat /tmp/arecord.pid); sleep 0.3")
     raw = vm.read_file("/tmp/bell.raw")
     s.keep("bell.raw", raw)
@@ -56,20 +75,18 @@ def record_bell(s):
 
 def picture_at(s, pid, when, start=None):
     """Lets the clock draw the second `when` (setting the guest's clock to
-    it, or to `start` and waiting for the clock to get there), stops it and
-    takes the picture: returns the PNG if the clock stood still within that
-    second."""
+    it, or to `start` and waiting for the clock to get there), holds it at
+    the end of a pass and takes the picture: returns the PNG if the time was
+    still that second."""
     reach = "date -s '%s' >/dev/null" % (start or when)
     if start:
         reach += "; while [ \"$(date '+%%F %%T')\" != '%s' ]; do usleep 20000; done" % when
     for _ in range(3):
-        shown = s.vm.out("%s; usleep 700000; kill -STOP %d; date '+%%F %%T'"
-                         % (reach, pid), timeout=30).strip()
-        if shown == when:
-            s.vm.run("fbshot /dev/fb0 /tmp/clock.png", timeout=60)
-            s.vm.run("kill -CONT %d" % pid)
+        s.vm.run("rm -f /tmp/clock.png; %s; usleep 300000; holdpass %d sh -c "
+                 "\"date '+%%F %%T' > /tmp/clock.when; fbshot /dev/fb0 /tmp/clock.png\""
+                 % (reach, pid), timeout=60)
+        if s.vm.out("cat /tmp/clock.when").strip() == when:
             return s.vm.read_file("/tmp/clock.png")
-        s.vm.run("kill -CONT %d" % pid)
     return None
 
 
@@ -109,20 +126,10 @@ def switched(s, key, width, height):
 
 
 def face_at(s, pid, golden, when, start=None):
-    # At half size several picture pixels fall on one screen pixel and each
-    # pass draws them all in turn, so a picture taken while the clock is
-    # stopped in mid-pass may hold a pixel that the rest of the pass covers.
-    # A few pictures are taken; one must equal the golden one.
-    wrong = None
-    for attempt in range(12):
-        shot = picture_at(s, pid, when, start)
-        s.require(shot, "the clock could not be stopped within the second %s" % when)
-        wrong = differences(s, shot, golden)
-        if wrong is None:
-            if attempt:
-                s.note("%s: equal on picture %d" % (golden, attempt + 1))
-            return
-    s.check(False, wrong)
+    shot = picture_at(s, pid, when, start)
+    s.require(shot, "the clock could not be held within the second %s" % when)
+    wrong = differences(s, shot, golden)
+    s.check(wrong is None, wrong)
 
 
 def ended(s, name, start_info):
@@ -144,7 +151,7 @@ def run(s):
     s.clear_console()
     start_info = s.fbinfo()
     s.start("clock", ["/bin/tubeclock"])
-    con = s.wait_text(MENU[0], 20)
+    con = menu_written(s)
     s.require(con, "no menu on the console:\n" + s.console().text)
     for line in MENU:
         s.check(line in con.text, "menu line %r missing" % line)
@@ -163,7 +170,7 @@ def run(s):
         name = "clock" + key
         s.clear_console()
         s.start(name, ["/bin/tubeclock"])
-        s.require(s.wait_text(MENU[0], 20), "no menu on the console for key %s" % key)
+        s.require(menu_written(s), "no menu on the console for key %s" % key)
         pid = switched(s, key, width, height)
         face_at(s, pid, "clock-" + key, LAST_SECOND)
         ended(s, name, start_info)

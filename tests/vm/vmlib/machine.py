@@ -12,7 +12,11 @@ import time
 
 
 class GuestError(Exception):
-    pass
+    """The machine is gone or out of time: nothing more can run on it."""
+
+
+class CommandFailed(Exception):
+    """A guest command ended with a non-zero status."""
 
 
 def _die_with_parent():
@@ -139,7 +143,7 @@ class Machine:
         output = base64.b64decode(rest[0]) if rest else b""
         status = int(status)
         if check and status != 0:
-            raise GuestError("guest command failed (%d): %s\n%s"
+            raise CommandFailed("guest command failed (%d): %s\n%s"
                              % (status, script, output.decode(errors="replace")))
         return status, output
 
