@@ -16,21 +16,21 @@ using fbrt::dseg;
 constexpr std::uint32_t kWidth = 1024, kHeight = 768;
 
 // Pixel memory for both pages in the window, with dseg as a mode switch of
-// that geometry leaves it.
-void screen(std::uint32_t depth) {
+// that geometry leaves it; room for the largest mode at 4 bytes a pixel.
+void screen(std::uint32_t depth, std::uint32_t width = kWidth, std::uint32_t height = kHeight) {
   static fbrt::Addr memory = 0;
   const std::uint32_t bpp = depth < 16 ? 1 : depth == 16 ? 2 : 4;
   if (memory == 0) {
     fbrt::reset_run_state();
-    memory = fbrt::window::block_alloc(std::size_t{kWidth} * kHeight * 2 * 4);
+    memory = fbrt::window::block_alloc(std::size_t{1280} * 1024 * 2 * 4);
   }
   dseg.framebuf = memory;
-  dseg.scrwidth = kWidth;
-  dseg.scrheight = kHeight;
-  dseg.scrheight2 = 2 * kHeight;
+  dseg.scrwidth = width;
+  dseg.scrheight = height;
+  dseg.scrheight2 = 2 * height;
   dseg.scrdepth = depth;
-  dseg.bytesPerLine = kWidth * bpp;
-  std::memset(fbrt::ptr(memory), 0, std::size_t{kWidth} * kHeight * 2 * bpp);
+  dseg.bytesPerLine = width * bpp;
+  std::memset(fbrt::ptr(memory), 0, std::size_t{width} * height * 2 * bpp);
 }
 
 // A byte count the compiler cannot see, so that baselines call the C
@@ -49,12 +49,17 @@ __attribute__((noinline)) void clip_and_store(std::int32_t x, std::int32_t y, st
       static_cast<T>(colour);
 }
 
-// 4096 points per iteration, a few of them outside the screen.
+// 4096 points per iteration scattered over both pages, each a call from
+// outside the library as an application makes it. With `clipped` a quarter
+// of them lie below page 1.
+enum class Where { inside, clipped };
 template <class Point>
-void points(benchmark::State& state, std::uint32_t depth, std::int32_t colour, Point point) {
+void points(benchmark::State& state, std::uint32_t depth, std::int32_t colour, Point point,
+            Where where = Where::inside) {
   screen(depth);
+  const std::int32_t rows = where == Where::inside ? 1023 : 2047;
   for (auto _ : state) {
-    for (std::int32_t i = 0; i < 4096; ++i) point((i * 37) & 1023, (i * 11) & 2047, colour + i);
+    for (std::int32_t i = 0; i < 4096; ++i) point((i * 37) & 1023, (i * 11) & rows, colour + i);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 4096);
@@ -62,24 +67,33 @@ void points(benchmark::State& state, std::uint32_t depth, std::int32_t colour, P
 
 void intr41_class8(benchmark::State& s) { points(s, 8, 0, intr41); }
 void intr41_class8_baseline(benchmark::State& s) { points(s, 8, 0, clip_and_store<std::uint8_t>); }
+void intr41_class8_clipped(benchmark::State& s) { points(s, 8, 0, intr41, Where::clipped); }
+void intr41_class8_clipped_baseline(benchmark::State& s) {
+  points(s, 8, 0, clip_and_store<std::uint8_t>, Where::clipped);
+}
 void intr41_class16(benchmark::State& s) { points(s, 16, 0, intr41); }
 void intr41_class16_baseline(benchmark::State& s) { points(s, 16, 0, clip_and_store<std::uint16_t>); }
+void intr41_class24(benchmark::State& s) { points(s, 24, 0x123456, intr41); }
+void intr41_class24_baseline(benchmark::State& s) { points(s, 24, 0x123456, clip_and_store<std::uint32_t>); }
 void intr41_class32(benchmark::State& s) { points(s, 32, 0x80000000, intr41); }
 void intr41_class32_baseline(benchmark::State& s) { points(s, 32, 0x80000000, clip_and_store<std::uint32_t>); }
 
-void intr40_class8(benchmark::State& state) {
-  screen(8);
+// The clear of the largest mode of the clock's menu.
+void intr40_1280x1024_class8(benchmark::State& state) {
+  screen(8, 1280, 1024);
   for (auto _ : state) {
     intr40();
     benchmark::ClobberMemory();
   }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024);
 }
-void intr40_class8_baseline(benchmark::State& state) {
-  screen(8);
+void intr40_1280x1024_class8_baseline(benchmark::State& state) {
+  screen(8, 1280, 1024);
   for (auto _ : state) {
-    std::memset(fbrt::ptr(dseg.framebuf), 0, opaque(std::size_t{kWidth} * kHeight));
+    std::memset(fbrt::ptr(dseg.framebuf), 0, opaque(std::size_t{1280} * 1024));
     benchmark::ClobberMemory();
   }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024);
 }
 
 // A filled box as the clock draws it: full-width horizontal lines.
@@ -162,12 +176,16 @@ void intr101_64k_baseline(benchmark::State& state) {
 
 BENCHMARK(intr41_class8);
 BENCHMARK(intr41_class8_baseline);
+BENCHMARK(intr41_class8_clipped);
+BENCHMARK(intr41_class8_clipped_baseline);
 BENCHMARK(intr41_class16);
 BENCHMARK(intr41_class16_baseline);
+BENCHMARK(intr41_class24);
+BENCHMARK(intr41_class24_baseline);
 BENCHMARK(intr41_class32);
 BENCHMARK(intr41_class32_baseline);
-BENCHMARK(intr40_class8);
-BENCHMARK(intr40_class8_baseline);
+BENCHMARK(intr40_1280x1024_class8);
+BENCHMARK(intr40_1280x1024_class8_baseline);
 BENCHMARK(intr42_hline_class8);
 BENCHMARK(intr42_hline_class8_baseline);
 BENCHMARK(intr81_class8);

@@ -1,5 +1,5 @@
-// One pixel by depth class: the body of the point operation, shared with the
-// line so that a line pays no call per point.
+// One pixel by depth class: the bodies of the point and read operations,
+// shared with lines, glyphs and scrolling so that they pay no call per pixel.
 #pragma once
 
 #include <cstdint>
@@ -32,22 +32,25 @@ inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
 }
 
 // Writes one pixel of the drawable area; the caller has clipped (x, y).
+// The depth classes are tested in the order of how often they are drawn:
+// class 8 (every mode of the clock's menu) first, a class-0 exclusive-or
+// last, so that the common classes pay one or two compares.
 inline void put_pixel(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
   const std::uint32_t index = y * dseg.scrwidth + x;
   const std::uint32_t depth = dseg.scrdepth;
   std::byte* const fb = window_base + dseg.framebuf;
   if (depth == 8) {
     reinterpret_cast<std::uint8_t*>(fb)[index] = static_cast<std::uint8_t>(c);
-  } else if (depth < 8) {
-    auto* p = reinterpret_cast<std::uint8_t*>(fb) + index;
-    *p = (c & 0x80u) ? static_cast<std::uint8_t>((c ^ *p) & 127u) : static_cast<std::uint8_t>(c);
-  } else if (depth < 24) {
+  } else if (depth - 9u < 15u) {  // 9 to 23
     reinterpret_cast<std::uint16_t*>(fb)[index] = static_cast<std::uint16_t>(c);
   } else if (depth == 24) {
     reinterpret_cast<std::uint32_t*>(fb)[index] = c | 0xFF000000u;
-  } else {
+  } else if (depth > 24) {
     auto* p = reinterpret_cast<std::uint32_t*>(fb) + index;
     *p = blend(c, *p);
+  } else {
+    auto* p = reinterpret_cast<std::uint8_t*>(fb) + index;
+    *p = (c & 0x80u) ? static_cast<std::uint8_t>((c ^ *p) & 127u) : static_cast<std::uint8_t>(c);
   }
 }
 
@@ -58,6 +61,28 @@ inline void plot(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
   put_pixel(ux, uy, colour);
+}
+
+// The read operation: the raw pixel, or 0 outside the drawable area and at
+// depths that have no pixel size of their own.
+inline std::uint32_t read_pixel(std::int32_t x, std::int32_t y) {
+  const auto ux = static_cast<std::uint32_t>(x);
+  const auto uy = static_cast<std::uint32_t>(y);
+  if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return 0;
+  const std::uint32_t index = uy * dseg.scrwidth + ux;
+  const std::byte* const fb = window_base + dseg.framebuf;
+  switch (dseg.scrdepth) {
+    case 0:
+    case 8:
+      return reinterpret_cast<const std::uint8_t*>(fb)[index];
+    case 16:
+      return reinterpret_cast<const std::uint16_t*>(fb)[index];
+    case 24:
+    case 32:
+      return reinterpret_cast<const std::uint32_t*>(fb)[index];
+    default:
+      return 0;
+  }
 }
 
 }  // namespace fbrt

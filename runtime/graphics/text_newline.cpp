@@ -20,7 +20,7 @@ void scroll(i32 h, u32 background) {
   const Span ys = clip(std::int64_t{dseg.windy0} * h, last, dseg.scrheight2);
   for (i32 y = ys.from; y < ys.to; ++y) {
     const i32 below = plus(y, h);
-    for (i32 x = xs.from; x < xs.to; ++x) plot(x, y, static_cast<u32>(intr44(x, below)));
+    for (i32 x = xs.from; x < xs.to; ++x) plot(x, y, read_pixel(x, below));
   }
   fill_area(x0, last, x1, last + h, background);
 }

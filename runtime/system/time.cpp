@@ -7,6 +7,23 @@
 
 #include "core/dseg.h"
 
+namespace {
+
+// The C library's reentrant conversion reads the time zone only once per
+// process, while its plain one looks at TZ and the zone file (a stat) on
+// every call, which costs more than the clock's whole time reading. Asking
+// for the zone again whenever the second changes keeps the conversion cheap
+// and still shows a change of zone within a second.
+std::time_t zone_checked = -1;
+
+void refresh_zone(std::time_t now) {
+  if (now == zone_checked) return;
+  zone_checked = now;
+  tzset();
+}
+
+}  // namespace
+
 extern "C" {
 
 std::int32_t intr94(std::int32_t microseconds) {
@@ -26,6 +43,7 @@ fbrt::Addr intr95() {
   dseg.time_t[0] = static_cast<std::int32_t>(tv.tv_sec);
   dseg.time_t[1] = static_cast<std::int32_t>(tv.tv_usec);
   const std::time_t seconds = tv.tv_sec;
+  refresh_zone(seconds);
   struct tm t {};
   localtime_r(&seconds, &t);
   std::uint8_t* d = dseg.dtime;
