@@ -1,7 +1,7 @@
 """tubeclock on a real virtual console and the kernel's framebuffer: the menu
-on the console, the bell for a wrong key through the loopback card, the
-640x480 mode with two pages, the face against the golden picture of the same
-time, and everything put back after a key ends it."""
+on the console, the bell for a wrong key through the loopback card, each
+menu mode with two pages, the face against the golden picture of the same
+time (and after midnight), and everything put back after a key ends it."""
 
 import os
 import time
@@ -21,6 +21,7 @@ MENU = [
     "::      1:  640x480       ::",
     "::      4: 1280x1024      ::",
 ]
+BORDER = "::::::::::::::::::::::::::::"
 
 # The console bell: a square wave of 16 samples high, 16 low, three buffers
 # of 2016 samples at 37237 Hz.
@@ -28,9 +29,6 @@ BELL_RATE = 37237
 BELL_HALF = 16
 BELL_BUFFER = 2016
 BELL_SAMPLES = 3 * BELL_BUFFER
-
-
-BORDER = "::::::::::::::::::::::::::::"
 
 
 def menu_written(s, timeout=20):
