@@ -105,6 +105,8 @@ TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
     rss = rss_kib(p.pid());
     EXPECT_EQ(descriptors(p.pid()), fds0) << "descriptors grew";
   }
+  std::printf("%s: resident %ld KiB after drawing, %ld KiB at the end; %d descriptors\n",
+              GetParam().name, rss0, rss, fds0);
   // A little slack for pages touched late (the sanitizer's own bookkeeping).
   EXPECT_LE(rss, rss0 + 4096) << "resident memory grew from " << rss0 << " KiB";
 
