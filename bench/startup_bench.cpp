@@ -50,13 +50,13 @@ struct Child {
   int master = -1;
 };
 
-Child spawn(const char* program) {
+Child spawn(const char* program, const char* argument = nullptr) {
   Child c;
   c.pid = forkpty(&c.master, nullptr, nullptr, nullptr);
   if (c.pid < 0) throw std::runtime_error("forkpty failed");
   if (c.pid == 0) {
     setenv("FRAMEBUFFER", framebuffer_path().c_str(), 1);
-    execl(program, program, static_cast<char*>(nullptr));
+    execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   return c;
@@ -124,5 +124,48 @@ void tubeclock_to_menu_baseline(benchmark::State& state) {
   }
 }
 BENCHMARK(tubeclock_to_menu_baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What the clock writes before it waits for a key: blanking off, the form
+// feed's clearing, then the menu; 592 bytes, each one write request.
+std::string menu_bytes() {
+  const std::string indent(22, ' ');
+  const std::string blank = "::" + std::string(24, ' ') + "::";
+  const char* const middle[] = {"::  Select display mode   ::", "::      0:  320x200       ::",
+                                "::      1:  640x480       ::", "::      2:  800x600       ::",
+                                "::      3: 1024x768       ::", "::      4: 1280x1024      ::"};
+  std::string text = "\x1b[9;0]\x1b[2J\x1b[1;1H\r\n";
+  const auto line = [&](const std::string& part) { text += indent + part + "\r\n"; };
+  line(std::string(kBorder));
+  line(blank);
+  line(middle[0]);
+  line(blank);
+  for (int i = 1; i <= 5; ++i) line(middle[i]);
+  line(blank);
+  line(std::string(kBorder));
+  return text + "\r\n";
+}
+
+// The part of the clock's start-up that the one-byte writes alone cost: the
+// same bytes written the same way by a program that does nothing else.
+void menu_writes_alone(benchmark::State& state) {
+  const std::string text = menu_bytes();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    Child c = spawn(FBRT_BYTE_WRITER, text.c_str());
+    const bool menu = read_until(c.master, Until::menu);
+    const auto stop = Clock::now();
+    read_until(c.master, Until::closed);
+    finish(c);
+    if (!menu) {
+      state.SkipWithError("no menu from the byte writer");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
+BENCHMARK(menu_writes_alone)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void menu_writes_alone_baseline(benchmark::State& state) { tubeclock_to_menu_baseline(state); }
+BENCHMARK(menu_writes_alone_baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
