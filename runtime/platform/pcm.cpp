@@ -6,6 +6,22 @@ namespace fbrt::pcm {
 
 namespace {
 
+void write_all(snd_pcm_t* device, const Request& request) {
+  const std::uint8_t* next = request.samples;
+  auto left = static_cast<snd_pcm_sframes_t>(request.frames);
+  // A silent tone still makes its writes, of zero samples.
+  do {
+    const snd_pcm_sframes_t n =
+        snd_pcm_writei(device, next, static_cast<snd_pcm_uframes_t>(left));
+    if (n > 0) {
+      next += n;  // one byte per frame: unsigned 8-bit mono
+      left -= n;
+    } else if (n == 0 || snd_pcm_recover(device, static_cast<int>(n), 1) < 0) {
+      return;  // nothing more can be written to this device
+    }
+  } while (left > 0);
+}
+
 // libasound reports configuration and device trouble on standard error,
 // which is the console the application draws on ("cannot find card" on a
 // machine without sound). Nothing is reported for tones, so its messages go
@@ -26,10 +42,10 @@ Outcome play(const Request& request) {
     snd_pcm_close(device);
     return {false, configured};
   }
-  // Each write blocks until the device has taken the samples; what it
-  // reports (an underrun, say) changes nothing for the caller.
-  for (std::int32_t i = 0; i < request.writes; ++i)
-    snd_pcm_writei(device, request.samples, static_cast<snd_pcm_uframes_t>(request.frames));
+  // Each buffer goes out whole. A device may take part of a write (its
+  // buffer can be a single period) or fall into an underrun; the rest is
+  // written again after a recovery rather than lost.
+  for (std::int32_t i = 0; i < request.writes; ++i) write_all(device, request);
   return {true, snd_pcm_close(device)};
 }
 

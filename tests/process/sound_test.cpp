@@ -80,12 +80,14 @@ struct ToneRun {
 };
 
 // Runs tapp_sound with `words` and the ALSA configuration `config`.
-ToneRun run(const TempDir& dir, const std::string& config, std::vector<std::string> words) {
+ToneRun run(const TempDir& dir, const std::string& config, std::vector<std::string> words,
+            std::vector<std::string> env = {}) {
   put(dir / "asound.conf", config);
   fs::remove(dir / "log");
   words.insert(words.begin(), fbrt::test::app("tapp_sound"));
-  PtyProcess p(words, {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"),
-                       "FBRT_TEST_LOG=" + (dir / "log"), "FRAMEBUFFER=" + (dir / "fb")});
+  env.insert(env.end(), {"ALSA_CONFIG_PATH=" + (dir / "asound.conf"),
+                         "FBRT_TEST_LOG=" + (dir / "log"), "FRAMEBUFFER=" + (dir / "fb")});
+  PtyProcess p(words, env);
   p.wait();
   ToneRun r;
   r.status = p.exit_code();
@@ -194,6 +196,24 @@ TEST(SoundProcess, ConsoleBellIsTheBellTone) {
   EXPECT_EQ(r.errors, "");
   EXPECT_GE(r.elapsed_us, 162000);
   EXPECT_LT(r.elapsed_us, 20'000'000);
+}
+
+// A device that takes only part of each write and falls into an underrun
+// (as a loopback card with a one-period buffer does) still gets every sample
+// of the bell, in order.
+TEST(SoundProcess, PartialWritesAndAnUnderrunLoseNoSamples) {
+  TempDir dir;
+  const ToneRun r =
+      run(dir, file_device(dir / "out.raw", "raw"), {"bell", "0"}, {"FBRT_TEST_SHORT_WRITES=1"});
+  EXPECT_EQ(r.log,
+            "open default 0 0 -> 0\nset_params 1 3 1 37237 0 57984 -> 0\n"
+            "writei 2016 -> 1000\nwritei 1016 -> -32\nrecover -32 -> 0\nwritei 1016 -> 1000\n"
+            "writei 16 -> 16\nwritei 2016 -> 1000\nwritei 1016 -> 1000\nwritei 16 -> 16\n"
+            "writei 2016 -> 1000\nwritei 1016 -> 1000\nwritei 16 -> 16\nclose -> 0\n");
+  const std::string samples = contents(dir / "out.raw");
+  ASSERT_EQ(samples.size(), 6048u);
+  for (std::size_t k = 0; k < samples.size(); ++k)
+    ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
 }
 
 TEST(SoundProcess, VolumeZeroOnlyWaits) {

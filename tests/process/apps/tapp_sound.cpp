@@ -82,10 +82,26 @@ int snd_pcm_set_params(snd_pcm_t* pcm, snd_pcm_format_t format, snd_pcm_access_t
   return r;
 }
 
+// With FBRT_TEST_SHORT_WRITES set, the device behaves like one whose buffer
+// is a single period: every write takes at most 1000 frames, and the second
+// write finds the device in an underrun.
 snd_pcm_sframes_t snd_pcm_writei(snd_pcm_t* pcm, const void* buffer, snd_pcm_uframes_t frames) {
-  const snd_pcm_sframes_t r =
-      forward<decltype(snd_pcm_writei)>("snd_pcm_writei", pcm, buffer, frames);
+  static int calls = 0;
+  const bool short_writes = std::getenv("FBRT_TEST_SHORT_WRITES") != nullptr;
+  snd_pcm_sframes_t r;
+  if (short_writes && ++calls == 2) {
+    r = -EPIPE;
+  } else {
+    const snd_pcm_uframes_t taken = short_writes && frames > 1000 ? 1000 : frames;
+    r = forward<decltype(snd_pcm_writei)>("snd_pcm_writei", pcm, buffer, taken);
+  }
   record("writei %lu -> %ld\n", frames, r);
+  return r;
+}
+
+int snd_pcm_recover(snd_pcm_t* pcm, int err, int silent) {
+  const int r = forward<decltype(snd_pcm_recover)>("snd_pcm_recover", pcm, err, silent);
+  record("recover %d -> %d\n", err, r);
   return r;
 }
 
