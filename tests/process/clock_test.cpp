@@ -211,7 +211,9 @@ TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
     auto p = clock();
     ASSERT_TRUE(p.wait_for(kNoblank));
     p.signal(SIGSTOP);
-    p.drain(50ms);
+    // The pseudo-terminal hands written bytes on asynchronously: wait for a
+    // long quiet spell so that everything written before the stop is read.
+    p.drain(300ms);
     if (p.output().size() >= menu.size()) {  // too late: the menu was out already
       p.signal(SIGKILL);
       p.signal(SIGCONT);
