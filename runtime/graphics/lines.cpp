@@ -94,7 +94,7 @@ extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value
   // them with the state the walk would have reached there.
   const Steps steps = on_screen(x_major ? px : py, x_major ? sx : sy, major,
                                 x_major ? dseg.scrwidth : dseg.scrheight2);
-  if (steps.first <= steps.last) {
+  if (steps.first <= steps.last && dseg.scrwidth != 0 && dseg.scrheight2 != 0) {
     const Bresenham at = bresenham_at(steps.first, major, minor);
     if (x_major) {
       px = static_cast<std::int32_t>(px + sx * steps.first);
