@@ -2,7 +2,6 @@
 // framebuffer, against /bin/true started the same way and timed to its exit.
 // Both run on a fresh pseudo-terminal, so each pays the same fork, exec and
 // terminal set-up; the difference is what the program's own start-up costs.
-#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,10 +34,11 @@ bool menu_complete(const std::string& out) {
 }
 
 // A virtual framebuffer file of this benchmark run: made by the first start,
-// then kept, as a device stays from one program to the next.
+// then kept, as a device stays from one program to the next, and removed at
+// exit (the name is never destroyed, so the removal can still read it).
 const std::string& framebuffer_path() {
-  static const std::string path = [] {
-    std::string p = "/tmp/fbrt-bench-fb-" + std::to_string(getpid());
+  static const std::string& path = *[] {
+    auto* p = new std::string("/tmp/fbrt-bench-fb-" + std::to_string(getpid()));
     std::atexit([] { unlink(framebuffer_path().c_str()); });
     return p;
   }();
@@ -51,11 +51,13 @@ struct Child {
 };
 
 Child spawn(const char* program, const char* argument = nullptr) {
+  // Named before the fork: the child must use the parent's file.
+  const char* framebuffer = framebuffer_path().c_str();
   Child c;
   c.pid = forkpty(&c.master, nullptr, nullptr, nullptr);
   if (c.pid < 0) throw std::runtime_error("forkpty failed");
   if (c.pid == 0) {
-    setenv("FRAMEBUFFER", framebuffer_path().c_str(), 1);
+    setenv("FRAMEBUFFER", framebuffer, 1);
     execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
