@@ -53,7 +53,7 @@ Outcome sweep(const std::string& dir, const std::vector<std::string>& words) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   close(err[1]);
