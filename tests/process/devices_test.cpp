@@ -71,7 +71,7 @@ class App {
       const long long now = read_chars(p_.pid());
       const char state = run_state(p_.pid());
       if (now < 0 || state == 'Z' || state == 'X' || state == '?') return;  // it has ended
-      if (now >= from + static_cast<long long>(bytes) && state == 'S') return;
+      if (now >= from + static_cast<long long>(bytes) && state == 'S' && p_.reading()) return;
       std::this_thread::sleep_for(1ms);
     }
     ADD_FAILURE() << "the application did not take the typed bytes";

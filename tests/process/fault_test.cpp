@@ -112,7 +112,10 @@ TEST_F(Fault, MouseFifoClosedByItsWriter) {
   const std::string fifo = dir_ + "/mouse";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   PtyProcess p({fbrt::test::app("tapp_fault"), "mouse"}, env({"FBRT_MOUSE_DEVICE=" + fifo}));
-  ASSERT_TRUE(p.wait_for("\x1b[9;0]"));
+  // The program opens the mouse again after start-up; a packet written
+  // before that would be lost with the first reading end.
+  for (int i = 0; i < 500 && p.errors().find("opened=") == std::string::npos; ++i) p.drain(20ms);
+  ASSERT_NE(p.errors().find("opened="), std::string::npos);
   // The program holds the reading end open (without blocking) from start-up.
   int w = -1;
   for (int i = 0; i < 200 && w < 0; ++i) {

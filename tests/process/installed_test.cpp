@@ -22,6 +22,7 @@ TEST(Installed, ClockRunsFromThePackage) {
   std::remove(fb.c_str());
   fbrt::test::PtyProcess p({clock}, {"FRAMEBUFFER=" + fb});
   ASSERT_TRUE(p.wait_for("Select display mode")) << p.output() << p.errors();
+  ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   ASSERT_TRUE(p.wait_for("\x1b[?25l"));
   std::this_thread::sleep_for(300ms);

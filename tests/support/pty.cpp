@@ -137,16 +137,19 @@ bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds tim
   }
 }
 
-bool PtyProcess::wait_reading(std::chrono::milliseconds timeout) {
+bool PtyProcess::reading() const {
   // /proc/PID/syscall names the system call a blocked process is in and its
   // arguments: "0 0x0 ..." is read(0, ...) on x86-64, also for a program run
   // by qemu-user, whose reads are the host's.
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string number, fd;
+  return in >> number >> fd && number == std::to_string(SYS_read) && fd == "0x0";
+}
+
+bool PtyProcess::wait_reading(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   while (Clock::now() < end && !done_) {
-    std::ifstream in(path);
-    std::string number, fd;
-    if (in >> number >> fd && number == std::to_string(SYS_read) && fd == "0x0") return true;
+    if (reading()) return true;
     pump(5ms);
     if (waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
   }

@@ -37,6 +37,9 @@ class PtyProcess {
   // type-ahead. Returns false when the time is up or the program ended.
   bool wait_reading(std::chrono::milliseconds timeout = 20s);
 
+  // Whether the program is blocked in a read of its standard input now.
+  bool reading() const;
+
   // Reads whatever arrives within `quiet` of silence.
   void drain(std::chrono::milliseconds quiet = 100ms);
 
