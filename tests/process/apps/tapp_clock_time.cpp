@@ -8,16 +8,9 @@
 
 #include <fbrt/intrinsics.h>
 
-namespace {
+#include "command_line.h"
 
-std::string first_word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
+namespace {
 
 long long monotonic_us() {
   timespec t{};
@@ -35,7 +28,7 @@ void print_record(fbrt::Addr p) {
 
 extern "C" std::int32_t progrm() {
   fbrt::frame_enter(16);
-  const std::string w = first_word();
+  const std::string w = testapp::word();
   if (w == "record") {
     print_record(intr95());
   } else if (w == "hundredths") {

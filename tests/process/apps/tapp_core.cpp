@@ -6,16 +6,9 @@
 
 #include <fbrt/intrinsics.h>
 
-namespace {
+#include "command_line.h"
 
-std::string first_word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
+namespace {
 
 // Raises from a few calls deep, so the unwinding has frames to abandon.
 // Each level keeps an object with a destructor, as application frames would.
@@ -33,7 +26,7 @@ void deep(int n, std::int32_t result) {
 
 extern "C" std::int32_t progrm() {
   const fbrt::Addr frame = fbrt::frame_enter(16);
-  const std::string w = first_word();
+  const std::string w = testapp::word();
   if (w == "ret42") return 42;
   if (w == "div0") return sdivx(5, 0);
   if (w == "div0notrap") {

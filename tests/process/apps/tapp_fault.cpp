@@ -14,16 +14,9 @@
 
 #include <fbrt/intrinsics.h>
 
-namespace {
+#include "command_line.h"
 
-std::string first_word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
+namespace {
 
 fbrt::Addr text(const char* s) {
   const auto n = static_cast<std::int32_t>(std::strlen(s) + 1);
@@ -50,7 +43,7 @@ std::int32_t write_full(std::int32_t mode) {
 
 extern "C" std::int32_t progrm() {
   fbrt::frame_enter(16);
-  const std::string w = first_word();
+  const std::string w = testapp::word();
   if (w == "full" || w == "fullbuffered") {
     intr17(0);
     return write_full(w == "full" ? 'o' : 'O');

@@ -6,16 +6,9 @@
 
 #include <fbrt/intrinsics.h>
 
-namespace {
+#include "command_line.h"
 
-std::string first_word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
+namespace {
 
 // Mode 0x101 with a palette ramp, a column per register, a horizontal line,
 // a diagonal, a row of points and one point in the page not shown.
@@ -42,7 +35,7 @@ void wait_to_be_killed() {
 }  // namespace
 
 extern "C" std::int32_t progrm() {
-  const std::string w = first_word();
+  const std::string w = testapp::word();
   if (w == "palette") {
     draw_palette_picture();
     return 0;

@@ -5,22 +5,15 @@
 //   fd0             reads and writes device 3 with nothing attached
 #include <fbrt/intrinsics.h>
 
+#include "command_line.h"
+
 #include <string>
 
 namespace {
 
-std::string word() {
-  std::string w;
-  for (;;) {
-    const fbrt_i32 c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
-
 // The next word as a zero-terminated text in the heap.
 fbrt::Addr name() {
-  const std::string w = word();
+  const std::string w = testapp::word();
   const fbrt::Addr a = intr3(static_cast<fbrt_i32>(w.size() / 4 + 1));
   for (std::size_t i = 0; i <= w.size(); ++i) fbrt::poke8(a + static_cast<fbrt::Addr>(i), i < w.size() ? w[i] : 0);
   return a;
@@ -29,7 +22,7 @@ fbrt::Addr name() {
 fbrt_i32 copy() {
   const fbrt_i32 in = intr29(name(), 0);
   const fbrt_i32 out = intr29(name(), 1);
-  const long n = std::stol(word());
+  const long n = std::stol(testapp::word());
   intr24(in, 'I');
   intr24(out, 'O');
   intr13(3);
@@ -76,7 +69,7 @@ fbrt_i32 fd0() {
 
 extern "C" fbrt_i32 progrm() {
   fbrt::frame_enter(16);
-  const std::string w = word();
+  const std::string w = testapp::word();
   if (w == "copy") return copy();
   if (w == "rewind") return rewind();
   if (w == "fd0") return fd0();

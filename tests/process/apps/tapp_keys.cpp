@@ -11,20 +11,13 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "command_line.h"
+
 #include "core/dseg.h"
 
 namespace {
 
 using fbrt::dseg;
-
-std::string first_word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
 
 void say(const std::string& line) {
   const std::string l = line + "\n";
@@ -152,7 +145,7 @@ std::int32_t eof() {
 }  // namespace
 
 extern "C" std::int32_t progrm() {
-  const std::string w = first_word();
+  const std::string w = testapp::word();
   if (w == "keys") return keys();
   if (w == "keyscc") {
     intr75(1);

@@ -12,6 +12,8 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fbrt/intrinsics.h>
+
+#include "command_line.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,17 +50,8 @@ void record(const char* format, Args... args) {
   if (depth == 0) std::fprintf(log_file(), format, args...);
 }
 
-std::string word() {
-  std::string w;
-  for (;;) {
-    const std::int32_t c = intr7(8);
-    if (c == 26 || c == ' ') return w;
-    w += static_cast<char>(c);
-  }
-}
-
 std::int32_t number() {
-  return static_cast<std::int32_t>(std::strtol(word().c_str(), nullptr, 10));
+  return static_cast<std::int32_t>(std::strtol(testapp::word().c_str(), nullptr, 10));
 }
 
 }  // namespace
@@ -113,7 +106,7 @@ int snd_pcm_close(snd_pcm_t* pcm) {
 
 std::int32_t progrm() {
   fbrt::frame_enter(16);
-  const std::string scenario = word();
+  const std::string scenario = testapp::word();
   if (scenario == "tone") {
     const std::int32_t volume = number();
     const std::int32_t duration = number();
@@ -132,7 +125,7 @@ std::int32_t progrm() {
     return 0;
   }
   if (scenario == "play") {
-    const bool packed = word() == "packed";
+    const bool packed = testapp::word() == "packed";
     const std::int32_t n = number();
     const char* name = std::getenv("FBRT_TEST_SOUND");
     const std::size_t len = std::strlen(name);
