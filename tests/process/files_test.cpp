@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -23,30 +24,9 @@ using fbrt::test::PtyProcess;
 const std::string kNoblank = "\x1b[9;0]";
 const std::string kDoblank = "\x1b[9;30]";
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/fbrt-files-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~TempDir() {
-    if (!path_.empty()) fs::remove_all(path_);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  bool ok() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
-
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using fbrt::test::contents;
+using fbrt::test::put;
+using fbrt::test::TempDir;
 
 // What tapp_files_args writes for the characters device 8 delivers.
 std::string codes(const std::string& chars) {

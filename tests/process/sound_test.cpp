@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -25,30 +26,9 @@ namespace fs = std::filesystem;
 using fbrt::test::PtyProcess;
 using namespace std::chrono_literals;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/fbrt-sound-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~TempDir() {
-    if (!path_.empty()) fs::remove_all(path_);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using fbrt::test::contents;
+using fbrt::test::put;
+using fbrt::test::TempDir;
 
 std::uint32_t le32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;

@@ -1,0 +1,27 @@
+// Files for tests: a temporary folder removed with everything in it, and
+// whole-file reads and writes.
+#pragma once
+
+#include <string>
+
+namespace fbrt::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+void put(const std::string& path, const std::string& bytes);
+std::string contents(const std::string& path);
+
+}  // namespace fbrt::test
