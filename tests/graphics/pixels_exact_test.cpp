@@ -11,6 +11,7 @@
 
 #include "core/dseg.h"
 #include "graphics/plot.h"
+#include "blend_rule.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 
@@ -18,20 +19,7 @@ namespace {
 
 using fbrt::dseg;
 
-// One byte of the blend, bit by bit from opacity bit 0 up.
-std::uint32_t bit_serial(std::uint32_t a, std::uint32_t n, std::uint32_t o) {
-  std::uint32_t p = 0, q = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    if ((a >> bit) & 1) {
-      p = (p + n) / 2;
-      q = q / 2;
-    } else {
-      p = p / 2;
-      q = (q + o) / 2;
-    }
-  }
-  return std::min(p + q, 255u);
-}
+using fbrt::test::bit_serial;
 
 TEST(BlendExact, EveryOpacityColourByteAndOldByte) {
   // For each opacity the 65536 pairs (n, o) in order, three to a call in the

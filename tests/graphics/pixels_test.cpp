@@ -3,6 +3,7 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "blend_rule.h"
 #include "core/dseg.h"
 #include "graphics/plot.h"
 #include "support/runstate.h"
@@ -11,27 +12,6 @@
 namespace {
 
 using fbrt::dseg;
-
-// The blend as described, one byte at a time, to check the word-wide one.
-std::uint32_t reference_blend(std::uint32_t colour, std::uint32_t old) {
-  const std::uint32_t a = colour >> 24;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t n = (colour >> shift) & 255, o = (old >> shift) & 255;
-    std::uint32_t p = 0, q = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((a >> bit) & 1) {
-        p = (p + n) / 2;
-        q = q / 2;
-      } else {
-        p = p / 2;
-        q = (q + o) / 2;
-      }
-    }
-    out |= std::min(p + q, 255u) << shift;
-  }
-  return out | 0xFF000000u;
-}
 
 TEST(Points, OutsideTheDrawableAreaNothingChangesButThePenMoves) {
   fbrt::test::fresh_run_state();
@@ -101,7 +81,7 @@ TEST(Points, BlendMatchesTheBitSerialRule) {
       for (std::uint32_t o = 0; o < 256; o += 7) {
         const std::uint32_t colour = a << 24 | n << 16 | ((n * 7) & 255) << 8 | (255 - n);
         const std::uint32_t old = o << 24 | ((o + 85) & 255) << 16 | (255 - o) << 8 | ((o * 3) & 255);
-        ASSERT_EQ(fbrt::blend(colour, old), reference_blend(colour, old))
+        ASSERT_EQ(fbrt::blend(colour, old), fbrt::test::bit_serial_blend(colour, old))
             << std::hex << colour << " over " << old;
       }
     }
