@@ -18,6 +18,7 @@
 #include "platform/framebuffer_virtual.h"
 #include "support/golden.h"
 #include "support/pty.h"
+#include "support/screen_files.h"
 
 namespace {
 
@@ -59,19 +60,8 @@ bool time_can_be_faked() { return fbrt::test::emulator().empty(); }
 
 class ClockProcess : public testing::Test {
  protected:
-  void SetUp() override {
-    const std::string base = testing::TempDir() + "/clock-" + std::to_string(getpid()) + "-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
-    file_ = base + ".fb";
-    png_ = base + ".png";
-    std::remove(file_.c_str());
-  }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    std::remove(png_.c_str());
-  }
   std::vector<std::string> env() const {
-    return {"FRAMEBUFFER=" + file_, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return {screen_.env(), "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"};
   }
   PtyProcess clock(std::vector<std::string> args = {}) {
     args.insert(args.begin(), fbrt::test::built("app/clock/tubeclock"));
@@ -83,11 +73,7 @@ class ClockProcess : public testing::Test {
   }
   Geometry geometry() const {
     fbrt::fbdev::VirtualHeader h;
-    FILE* f = std::fopen(file_.c_str(), "rb");
-    if (!f) return {};
-    const bool ok = std::fread(&h, sizeof h, 1, f) == 1;
-    std::fclose(f);
-    return ok ? Geometry{h.var.xres, h.var.yres, h.var.bits_per_pixel} : Geometry{};
+    return screen_.header(h) ? Geometry{h.var.xres, h.var.yres, h.var.bits_per_pixel} : Geometry{};
   }
   // Waits until the virtual framebuffer has the geometry.
   bool wait_geometry(Geometry g, std::chrono::milliseconds timeout = 10s) const {
@@ -98,12 +84,7 @@ class ClockProcess : public testing::Test {
     }
     return false;
   }
-  Image shot() const {
-    const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + file_ + "' '" + png_ + "'";
-    Image img;
-    if (std::system(cmd.c_str()) == 0) fbrt::test::read_png(png_, img);
-    return img;
-  }
+  Image shot() const { return screen_.shot(); }
   // Takes pictures of the screen until one matches the golden picture `name`.
   testing::AssertionResult face_becomes(const std::string& name, std::chrono::milliseconds timeout = 10s) const {
     Image want;
@@ -124,7 +105,7 @@ class ClockProcess : public testing::Test {
       return testing::AssertionFailure() << "the screen never matched " << golden;
     return fbrt::test::matches_golden(name, img);  // reports the difference
   }
-  std::string file_, png_;
+  fbrt::test::ScreenFiles screen_{"clock"};
 };
 
 TEST_F(ClockProcess, MenuThenAChoiceThenAKeyEndsWith104) {
@@ -156,7 +137,7 @@ TEST_F(ClockProcess, OnlyTheFirstCharacterOfTheLineCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::remove(file_.c_str());
+    screen_.reset();
     auto p = clock();
     ASSERT_TRUE(p.wait_for(menu_on_terminal()));
     ASSERT_TRUE(p.wait_reading());
@@ -207,7 +188,7 @@ TEST_F(ClockProcess, AWrongLineSoundsTheBellAndWaitsWithoutRewritingTheMenu) {
 TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
   const std::string menu = menu_on_terminal();
   for (int attempt = 0; attempt < 20; ++attempt) {
-    std::remove(file_.c_str());
+    screen_.reset();
     auto p = clock();
     ASSERT_TRUE(p.wait_for(kNoblank));
     p.signal(SIGSTOP);
@@ -249,7 +230,7 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
     EXPECT_EQ(p.exit_code(), 3);
     EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
   }
-  std::remove(file_.c_str());
+  screen_.reset();
   auto p = clock();
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   ASSERT_TRUE(p.wait_reading());
@@ -298,7 +279,7 @@ TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
   if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
   for (const char key : {'0', '1', '2', '3', '4'}) {
     SCOPED_TRACE(key);
-    std::remove(file_.c_str());
+    screen_.reset();
     auto p = clock_at("2024-12-31 23:59:59");
     ASSERT_TRUE(p.wait_for(menu_on_terminal()));
     p.type(std::string(1, key) + "\r");

@@ -11,6 +11,7 @@
 
 #include "support/golden.h"
 #include "support/pty.h"
+#include "support/screen_files.h"
 
 namespace {
 
@@ -20,18 +21,13 @@ class Example : public testing::TestWithParam<const char*> {};
 
 TEST_P(Example, DrawsAndEndsOnAKey) {
   const std::string name = GetParam();
-  const std::string base = testing::TempDir() + "/example-" + name + "-" + std::to_string(getpid());
-  const std::string fb = base + ".fb", png = base + ".png";
-  std::remove(fb.c_str());
-  fbrt::test::PtyProcess p({fbrt::test::built("examples/example_" + name)}, {"FRAMEBUFFER=" + fb});
+  const fbrt::test::ScreenFiles screen("example");
+  fbrt::test::PtyProcess p({fbrt::test::built("examples/example_" + name)}, {screen.env()});
   // The mode switch hides the cursor; give the program time to draw.
   ASSERT_TRUE(p.wait_for("\x1b[?25l")) << p.errors();
   std::this_thread::sleep_for(400ms);
-  const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + fb + "' '" + png + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  fbrt::test::Image img;
-  ASSERT_TRUE(fbrt::test::read_png(png, img));
-  EXPECT_EQ(img.width, 640u);
+  const fbrt::test::Image img = screen.shot();
+  ASSERT_EQ(img.width, 640u);
   std::size_t lit = 0;
   for (std::size_t i = 0; i < img.rgb.size(); i += 3)
     lit += img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2] > 0;
@@ -40,8 +36,6 @@ TEST_P(Example, DrawsAndEndsOnAKey) {
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.errors();
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
-  if (!std::getenv("FBRT_KEEP_EXAMPLE_SHOTS")) std::remove(png.c_str());
-  std::remove(fb.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Example,

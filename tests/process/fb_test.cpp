@@ -12,6 +12,7 @@
 #include "platform/framebuffer_virtual.h"
 #include "support/golden.h"
 #include "support/pty.h"
+#include "support/screen_files.h"
 
 namespace {
 
@@ -25,39 +26,21 @@ struct Rgb {
 
 class FbProcess : public testing::Test {
  protected:
-  void SetUp() override {
-    const std::string base = testing::TempDir() + "/fbproc-" + std::to_string(getpid()) + "-" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
-    file_ = base + ".fb";
-    png_ = base + ".png";
-    std::remove(file_.c_str());
-  }
-  void TearDown() override {
-    std::remove(file_.c_str());
-    std::remove(png_.c_str());
-  }
   PtyProcess run(const std::string& scenario) {
-    return PtyProcess({fbrt::test::app("tapp_fb"), scenario}, {"FRAMEBUFFER=" + file_});
+    return PtyProcess({fbrt::test::app("tapp_fb"), scenario}, {screen_.env()});
   }
   // fbshot of the virtual framebuffer file, decoded.
   Image shot() {
-    const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + file_ + "' '" + png_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    Image img;
-    EXPECT_TRUE(fbrt::test::read_png(png_, img));
+    const Image img = screen_.shot();
+    EXPECT_GT(img.width, 0u) << "fbshot could not render " << screen_.fb();
     return img;
   }
   fbrt::fbdev::VirtualHeader header() {
     fbrt::fbdev::VirtualHeader h;
-    FILE* f = std::fopen(file_.c_str(), "rb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-      EXPECT_EQ(std::fread(&h, sizeof h, 1, f), 1u);
-      std::fclose(f);
-    }
+    EXPECT_TRUE(screen_.header(h)) << "no virtual framebuffer in " << screen_.fb();
     return h;
   }
-  std::string file_, png_;
+  fbrt::test::ScreenFiles screen_{"fbproc"};
 };
 
 Rgb at(const Image& img, std::uint32_t x, std::uint32_t y) {
@@ -122,7 +105,7 @@ TEST_F(FbProcess, DirectColourDepths) {
       {"rgb32", {{0x11, 0x33, 0x55}, {0, 0, 0}, {254, 254, 254}, {0x3F, 0x3F, 0x3F}, {0, 0, 0}}},
   };
   for (const Case& c : cases) {
-    std::remove(file_.c_str());
+    screen_.reset();
     auto p = run(c.scenario);
     p.wait();
     ASSERT_EQ(p.exit_code(), 0) << c.scenario << p.errors();

@@ -1,0 +1,37 @@
+// A virtual framebuffer file for one process test, and pictures of what it
+// shows taken with fbshot.
+#pragma once
+
+#include <string>
+
+#include "platform/framebuffer_virtual.h"
+#include "support/golden.h"
+
+namespace fbrt::test {
+
+class ScreenFiles {
+ public:
+  // Names unique to this process and the running test; nothing exists yet.
+  explicit ScreenFiles(const std::string& tag);
+  ~ScreenFiles();
+  ScreenFiles(const ScreenFiles&) = delete;
+  ScreenFiles& operator=(const ScreenFiles&) = delete;
+
+  const std::string& fb() const { return fb_; }
+  const std::string& png() const { return png_; }
+  std::string env() const { return "FRAMEBUFFER=" + fb_; }
+
+  // Removes the framebuffer file, so that the next program makes a new one.
+  void reset() const;
+
+  // fbshot of the shown page, decoded; an empty image when it failed.
+  Image shot() const;
+
+  // The virtual device's header; false when the file holds none yet.
+  bool header(fbdev::VirtualHeader& h) const;
+
+ private:
+  std::string fb_, png_;
+};
+
+}  // namespace fbrt::test
