@@ -157,12 +157,21 @@ int get_fix(int fd, fb_fix_screeninfo& fix) {
   return 0;
 }
 
-int put_cmap(int fd, const fb_cmap& cmap) {
-  VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+// What a driver checks of a colour-map request: the registers must exist
+// and the tables be given. 1 when it may go on, 0 for an empty request
+// (nothing to do), -1 with errno set otherwise.
+int check_cmap(const fb_cmap& cmap) {
   if (cmap.start >= 256 || cmap.len > 256 - cmap.start) return fail(EINVAL);
   if (cmap.len == 0) return 0;
   if (!cmap.red || !cmap.green || !cmap.blue) return fail(EFAULT);
+  return 1;
+}
+
+int put_cmap(int fd, const fb_cmap& cmap) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return -1;
+  const int bad = check_cmap(cmap);
+  if (bad <= 0) return bad;
   const std::size_t n = cmap.len * sizeof(std::uint16_t);
   std::memcpy(h.red + cmap.start, cmap.red, n);
   std::memcpy(h.green + cmap.start, cmap.green, n);
@@ -174,9 +183,8 @@ int put_cmap(int fd, const fb_cmap& cmap) {
 int get_cmap(int fd, fb_cmap& cmap) {
   VirtualHeader h;
   if (!read_header(fd, h)) return -1;
-  if (cmap.start >= 256 || cmap.len > 256 - cmap.start) return fail(EINVAL);
-  if (cmap.len == 0) return 0;
-  if (!cmap.red || !cmap.green || !cmap.blue) return fail(EFAULT);
+  const int bad = check_cmap(cmap);
+  if (bad <= 0) return bad;
   const std::size_t n = cmap.len * sizeof(std::uint16_t);
   std::memcpy(cmap.red, h.red + cmap.start, n);
   std::memcpy(cmap.green, h.green + cmap.start, n);

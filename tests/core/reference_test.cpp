@@ -68,7 +68,9 @@ std::map<std::string, Entry> from_reference() {
     while (std::getline(s, cell, '|')) cells.push_back(trim(cell));
     if (cells.size() < 6 || cells[1] == "Name") continue;
     const std::string& name = cells[1];
-    if (name.rfind("intr", 0) == 0) EXPECT_EQ(name.substr(4), cells[0]) << "number of " << name;
+    if (name.rfind("intr", 0) == 0) {
+      EXPECT_EQ(name.substr(4), cells[0]) << "number of " << name;
+    }
     out[name] = {cells[2], cells[3]};
   }
   return out;

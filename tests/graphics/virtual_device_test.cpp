@@ -166,7 +166,9 @@ TEST(VirtualGeometry, Settings) {
   for (const Case& c : cases) {
     Geometry g;
     EXPECT_EQ(parse_geometry(c.text, g), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(std::make_tuple(g.width, g.height, g.bits), std::make_tuple(c.g.width, c.g.height, c.g.bits));
+    if (c.ok) {
+      EXPECT_EQ(std::make_tuple(g.width, g.height, g.bits), std::make_tuple(c.g.width, c.g.height, c.g.bits));
+    }
   }
 }
 
@@ -188,7 +190,9 @@ TEST(Locate, TheSettingThenTheDeviceThenAPerUserFile) {
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(std::string(default_virtual_location().path), "/tmp/fbrt-fb0-" + std::to_string(geteuid()));
   struct stat st {};
-  if (stat("/dev/fb0", &st) != 0) EXPECT_EQ(std::string(locate().path), default_virtual_location().path);
+  if (stat("/dev/fb0", &st) != 0) {
+    EXPECT_EQ(std::string(locate().path), default_virtual_location().path);
+  }
 }
 
 TEST(Locate, TheDefaultFileIsNeverReachedThroughALink) {

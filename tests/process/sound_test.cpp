@@ -154,6 +154,19 @@ TEST(SoundProcess, TonesReachTheDeviceAsSquareWaves) {
   }
 }
 
+// The bell's samples: 6048 of them, 16 high and 16 low, 189 whole periods
+// of a 1163.66 Hz wave.
+testing::AssertionResult is_bell_wave(const std::string& samples) {
+  if (samples.size() != 6048)
+    return testing::AssertionFailure() << samples.size() << " samples, not 6048";
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    if (static_cast<unsigned char>(samples[k]) != ((k % 32) < 16 ? 255 : 0))
+      return testing::AssertionFailure() << "sample " << k << " is "
+                                         << int(static_cast<unsigned char>(samples[k]));
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(SoundProcess, ConsoleBellIsTheBellTone) {
   TempDir dir;
   for (const char* device : {"0", "1"}) {
@@ -162,11 +175,7 @@ TEST(SoundProcess, ConsoleBellIsTheBellTone) {
     EXPECT_EQ(r.log,
               "open default 0 0 -> 0\nset_params 1 3 1 37237 0 57984 -> 0\n"
               "writei 2016 -> 2016\nwritei 2016 -> 2016\nwritei 2016 -> 2016\nclose -> 0\n");
-    const std::string samples = contents(dir / "out.raw");
-    ASSERT_EQ(samples.size(), 6048u);
-    // 16 high, 16 low: 189 whole periods of a 1163.66 Hz wave.
-    for (std::size_t k = 0; k < samples.size(); ++k)
-      ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
+    EXPECT_TRUE(is_bell_wave(contents(dir / "out.raw")));
   }
   // Without a sound card the bell is a pause, and nothing appears on the
   // terminal that the clock's menu is on.
@@ -190,10 +199,7 @@ TEST(SoundProcess, PartialWritesAndAnUnderrunLoseNoSamples) {
             "writei 2016 -> 1000\nwritei 1016 -> -32\nrecover -32 -> 0\nwritei 1016 -> 1000\n"
             "writei 16 -> 16\nwritei 2016 -> 1000\nwritei 1016 -> 1000\nwritei 16 -> 16\n"
             "writei 2016 -> 1000\nwritei 1016 -> 1000\nwritei 16 -> 16\nclose -> 0\n");
-  const std::string samples = contents(dir / "out.raw");
-  ASSERT_EQ(samples.size(), 6048u);
-  for (std::size_t k = 0; k < samples.size(); ++k)
-    ASSERT_EQ(static_cast<unsigned char>(samples[k]), (k % 32) < 16 ? 255 : 0) << k;
+  EXPECT_TRUE(is_bell_wave(contents(dir / "out.raw")));
 }
 
 TEST(SoundProcess, VolumeZeroOnlyWaits) {
