@@ -217,10 +217,10 @@ TEST(Tube, WindowHoldsTheNumeralOne) {
 
 TEST(Digits, OpaqueWithTheTubesWallsAndBackground) {
   const Picture one = digit(1);
-  std::set<std::vector<std::uint8_t>> distinct;
+  std::set<std::string> distinct;  // each picture's pixels as bytes
   for (int n = 0; n < 10; ++n) {
     const Picture d = digit(n);
-    distinct.insert(d.pixels);
+    distinct.insert(std::string(d.pixels.begin(), d.pixels.end()));
     for (int y = 0; y < 44; ++y)
       for (int x = 0; x < 48; ++x) {
         const std::uint8_t i = d.at(x, y);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/dseg.h"
@@ -64,10 +65,10 @@ TEST(Font, LetterARows) {
 // of one of them (arrows for the triangles, single box lines for double).
 TEST(Font, EveryInkedCodeHasAShapeOfItsOwn) {
   for (const BuiltIn& f : built_in()) {
-    std::map<std::vector<std::uint8_t>, int> first;
+    std::map<std::string, int> first;  // a glyph's rows as bytes
     for (int c = 1; c < 255; ++c) {
       if (c == 32) continue;
-      std::vector<std::uint8_t> rows(f.glyphs + c * f.height, f.glyphs + (c + 1) * f.height);
+      const std::string rows(reinterpret_cast<const char*>(f.glyphs + c * f.height), f.height);
       const auto [at, inserted] = first.emplace(rows, c);
       EXPECT_TRUE(inserted) << f.name << ": code " << c << " looks like code " << at->second;
     }

@@ -247,6 +247,7 @@ bool dome_rim(int x, int y, const Pins& pins) {
 
 std::uint8_t pin_pixel(int x, int y, const Pins& pins) {
   const int i = pins.at(x);
+  if (i < 0) return 0;  // between pins, below the base: the face shows
   // Front pins are lit from the left; back ones lie in the base's shadow.
   const double light = pins.left[i] == x ? 1.0 : 0.45;
   const double depth = i % 2 == 0 ? 1.0 : 0.55;
