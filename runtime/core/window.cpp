@@ -113,14 +113,14 @@ std::byte* base() { return layout().base; }
 Addr heaplo() { return layout().heaplo; }
 void* static_region() { return layout().statics; }
 
-Addr map_shared(int fd, std::size_t bytes) {
+Addr map_shared(int fd, std::size_t bytes, off_t offset) {
   Layout& l = layout();
   unmap_shared();
   if (bytes == 0) return 0;
   if constexpr (kReserved) {
     if (bytes > kWindowBytes - kFramebufLo) return 0;
     void* p = mmap(l.base + kFramebufLo, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
-                   fd, 0);
+                   fd, offset);
     if (p == MAP_FAILED) {
       // MAP_FIXED may have dropped the reservation there: put it back.
       mmap(l.base + kFramebufLo, bytes, PROT_NONE,
@@ -129,7 +129,7 @@ Addr map_shared(int fd, std::size_t bytes) {
     }
     l.fb = kFramebufLo;
   } else {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
     if (p == MAP_FAILED) return 0;
     l.fb = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
   }

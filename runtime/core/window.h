@@ -36,11 +36,12 @@ Addr heaplo();
 // Host memory of the static region: dseg first, then the other statics.
 void* static_region();
 
-// Maps `bytes` of the open file `fd` from offset 0, shared and read-write, at
-// the framebuffer place of the window, replacing an earlier mapping there.
-// Returns the mapping's address, or 0 when the kernel refuses (the old mapping
-// is then gone and the place is inaccessible).
-Addr map_shared(int fd, std::size_t bytes);
+// Maps `bytes` of the open file `fd` from `offset` (a multiple of the page
+// size), shared and read-write, at the framebuffer place of the window,
+// replacing an earlier mapping there. Returns the mapping's address, or 0
+// when the kernel refuses (the old mapping is then gone and the place is
+// inaccessible).
+Addr map_shared(int fd, std::size_t bytes, off_t offset = 0);
 void unmap_shared();
 
 // Copies `bytes` into the constant region; returns the address or 0 when full.
