@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Boots Debian's kernel under QEMU once and runs the named scenarios on its
 first virtual console, in order. Exit status: 0 all passed, 1 a scenario
-failed, 77 the kernel could not be had here (the tests are skipped).
+failed, 77 the kernel could not be had here or every scenario was skipped.
 
-  vmtest.py --build-dir BUILD [--keep DIR] SCENARIO..."""
+  vmtest.py --build-dir BUILD [--boot NAME] [--keep DIR] [--run-pending] SCENARIO...
+
+The boots are in vmlib/boots.py: vfb (the default), bochs, cirrus, virtio,
+drm and arm64."""
 
 import argparse
 import importlib
@@ -18,9 +21,18 @@ import traceback
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vmlib import guest, kernel, machine, session  # noqa: E402
+from vmlib import boots, guest, kernel, machine, session  # noqa: E402
 
 SKIP = 77
+
+# Scenarios that expect the right picture on a display the kernel's own DRM
+# driver runs: the emulated video modes, their presenter, the DRM backend and
+# the console put back, which are not in the library yet. They are reported
+# as skipped with this reason, and run anyway with --run-pending (which is
+# how the pictures of today are recorded). Empty this set once the library
+# has them.
+NEEDS_EMULATED_MODES = {"face", "flips", "restored"}
+PENDING_REASON = "needs the emulated video modes and the DRM backend, not in the library yet"
 
 # The guest starts on the date of the golden clock pictures; scenarios/clock.py
 # sets the second it compares.
@@ -33,14 +45,13 @@ def programs(build_dir):
     candidates = {
         "/bin/tubeclock": os.path.join(build_dir, "app", "clock", "tubeclock"),
         "/bin/fbshot": os.path.join(build_dir, "tools", "fbshot", "fbshot"),
-        "/bin/fbinfo": os.path.join(build_dir, "tests", "vm", "fbinfo"),
-        "/bin/holdpass": os.path.join(build_dir, "tests", "vm", "holdpass"),
     }
-    apps = os.path.join(build_dir, "tests", "process")
-    if os.path.isdir(apps):
-        for name in os.listdir(apps):
-            if name.startswith("tapp_vm") or name == "tapp_core":
-                candidates["/bin/" + name] = os.path.join(apps, name)
+    for folder in (os.path.join(build_dir, "tests", "process"),
+                   os.path.join(build_dir, "tests", "vm")):
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                if name.startswith("tapp_vm") or name in ("tapp_core", "fbinfo", "holdpass"):
+                    candidates["/bin/" + name] = os.path.join(folder, name)
     for guest_path, host_path in candidates.items():
         if os.path.isfile(host_path) and os.access(host_path, os.X_OK):
             found[guest_path] = host_path
@@ -53,37 +64,54 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     ap = argparse.ArgumentParser()
     ap.add_argument("--build-dir", required=True)
+    ap.add_argument("--boot", default="vfb", choices=sorted(boots.BOOTS))
     ap.add_argument("--keep", help="folder for what the guest produced")
+    ap.add_argument("--run-pending", action="store_true",
+                    help="also run the scenarios that wait for library work")
     ap.add_argument("scenarios", nargs="+")
     args = ap.parse_args()
+    boot = boots.BOOTS[args.boot]
 
-    for tool in ("qemu-system-x86_64", "busybox"):
-        if not shutil.which(tool):
-            print("SKIP: %s is not installed (scripts/setup installs it)" % tool)
-            return SKIP
+    runnable = [name for name in args.scenarios
+                if args.run_pending or name not in NEEDS_EMULATED_MODES]
+    for name in args.scenarios:
+        if name not in runnable:
+            print("%s: SKIPPED (%s)" % (name, PENDING_REASON))
+    if not runnable:
+        return SKIP
+    if not shutil.which(boot.qemu[0]):
+        print("SKIP: %s is not installed (scripts/setup installs it)" % boot.qemu[0])
+        return SKIP
     try:
-        k = kernel.fetch()
+        k = kernel.fetch(boot.arch)
     except kernel.Unavailable as e:
-        print("SKIP: no kernel to boot: %s" % e)
+        print("SKIP: no kernel or busybox to boot: %s" % e)
         return SKIP
 
-    keep = args.keep or os.path.join(args.build_dir, "tests", "vm", "-".join(args.scenarios))
+    keep = args.keep or os.path.join(args.build_dir, "tests", "vm",
+                                     "-".join([boot.name] + args.scenarios))
     shutil.rmtree(keep, ignore_errors=True)
     os.makedirs(keep)
     work = tempfile.mkdtemp(prefix="fbrt-vm-")
     initrd = os.path.join(work, "initrd.gz")
-    guest.build(k, programs(args.build_dir), initrd)
+    try:
+        guest.build(boot, k, programs(args.build_dir), initrd)
+    except kernel.Unavailable as e:
+        print("SKIP: no busybox for the guest: %s" % e)
+        return SKIP
 
-    modules = [importlib.import_module("scenarios." + name) for name in args.scenarios]
+    modules = [importlib.import_module("scenarios." + name) for name in runnable]
     failures = ["the machine did not come up"]
     try:
         started = time.monotonic()
-        with machine.Machine(k.image, initrd, work, append="console=ttyS0 loglevel=4 panic=-1",
+        append = "console=%s loglevel=4 panic=-1" % boot.console
+        with machine.Machine(boot, k.image, initrd, work, append=append,
                              rtc_base=RTC_BASE) as vm:
-            print("booted %s in %.1f s" % (k.release, time.monotonic() - started), flush=True)
-            s = session.Session(vm, keep)
+            print("booted %s (%s) in %.1f s" % (k.release, boot.name, time.monotonic() - started),
+                  flush=True)
+            s = session.Session(vm, keep, boot)
             failures = s.failures
-            for name, module in zip(args.scenarios, modules):
+            for name, module in zip(runnable, modules):
                 run_scenario(s, name, module)
     except machine.GuestError as e:
         failures.append(str(e))

@@ -1,20 +1,14 @@
 """What the guest holds: busybox, the agent, the programs under test with
-their libraries, the ALSA configuration and the kernel modules."""
+their libraries, the keymap Debian's console-setup generates, the ALSA
+configuration and the kernel modules of the boot."""
 
 import os
 import shutil
 import subprocess
 
-from . import initramfs
+from . import debs, initramfs
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-# The kernel's virtual framebuffer, with room for two pages of 1280x1024 at
-# 32 bits, starting in the console geometry the library expects by default.
-# fb_find_mode has no 1280x720 entry in its table: "M" asks for a computed
-# (CVT) timing instead of the nearest listed mode (1280x800).
-VFB_OPTIONS = "vfb_enable=1 videomemorysize=10485760 mode_option=1280x720M-16"
-MODULES = [("vfb", VFB_OPTIONS), ("psmouse", ""), ("snd-aloop", "")]
 
 # ALSA's "default" is the playback side of the loopback card; whatever is
 # played there can be recorded from hw:Loopback,1,0. The plug plugin converts
@@ -30,17 +24,26 @@ ctl.!default {
 }
 """
 
+# The keymap a Debian or Raspberry Pi OS console loads at boot, where
+# console-setup is configured for a US keyboard.
+KEYMAP = "/etc/console-setup/us.kmap"
 
-def build(kernel, programs, out_path):
+
+def keymap():
+    """`ckbcomp us`, as console-setup generates it; None without ckbcomp."""
+    ckbcomp = shutil.which("ckbcomp")
+    if not ckbcomp:
+        return None
+    return subprocess.run([ckbcomp, "us"], stdout=subprocess.PIPE, check=True).stdout
+
+
+def build(boot, kernel, programs, out_path):
     """programs: {guest path: host path}. Writes the gzip'd cpio archive."""
     tree = initramfs.Tree()
-    busybox = shutil.which("busybox") or "/bin/busybox"
-    tree.program("/bin/busybox", busybox)
-    applets = subprocess.run([busybox, "--list"], stdout=subprocess.PIPE,
-                             text=True, check=True).stdout.split()
-    for applet in applets:
-        if applet != "busybox":
-            tree.symlink("/bin/" + applet, "busybox")
+    # Applet links are made by init (busybox --install), so that a busybox of
+    # another architecture never has to run on the host.
+    tree.file("/bin/busybox", debs.busybox(boot.arch), 0o755)
+    tree.symlink("/bin/sh", "busybox")
     for d in ("/proc", "/sys", "/dev", "/tmp", "/root"):
         tree.dir(d)
     guest_dir = os.path.join(HERE, "guest")
@@ -49,16 +52,29 @@ def build(kernel, programs, out_path):
         tree.file("/bin/" + name, os.path.join(guest_dir, name), 0o755)
     for guest_path, host_path in programs.items():
         tree.program(guest_path, host_path)
-    arecord = shutil.which("arecord")
-    if arecord:
-        tree.program("/bin/arecord", os.path.realpath(arecord))
-    tree.tree("/usr/share/alsa", "/usr/share/alsa")
-    tree.data("/etc/asound.conf", ASOUND_CONF)
+    if boot.arch == "amd64":
+        # kbd's loadkeys and dumpkeys, for the keymap; the host's own.
+        for tool in ("loadkeys", "dumpkeys"):
+            path = shutil.which(tool)
+            if path:
+                tree.program("/bin/" + tool, os.path.realpath(path))
+        kmap = keymap()
+        if kmap:
+            tree.data(KEYMAP, kmap)
+    if boot.sound:
+        arecord = shutil.which("arecord")
+        if arecord:
+            tree.program("/bin/arecord", os.path.realpath(arecord))
+        tree.tree("/usr/share/alsa", "/usr/share/alsa")
+        tree.data("/etc/asound.conf", ASOUND_CONF)
     load = []
-    options = dict(MODULES)
-    for rel in kernel.load_order([name for name, _ in MODULES]):
+    options = dict(boot.dep_options, **dict(boot.modules))
+    for rel in kernel.load_order([name for name, _ in boot.modules]):
         guest = tree.module("/lib/modules/" + rel, os.path.join(kernel.modules, rel))
-        base = os.path.basename(rel).split(".ko")[0]
-        load.append("%s %s" % (guest[len("/lib/modules/"):], options.get(base, "")))
+        base = os.path.basename(rel).split(".ko")[0].replace("-", "_")
+        opts = options.get(base, options.get(base.replace("_", "-"), ""))
+        load.append("%s %s" % (guest[len("/lib/modules/"):], opts))
     tree.data("/etc/modules.load", "\n".join(load) + "\n")
+    tree.data("/etc/nodes", "\n".join(boot.nodes) + "\n")
+    tree.data("/etc/agent-port", boot.agent + "\n")
     tree.write(out_path)

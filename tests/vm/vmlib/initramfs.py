@@ -4,9 +4,9 @@
 import gzip
 import lzma
 import os
-import re
 import stat
-import subprocess
+
+from . import elf
 
 
 class Tree:
@@ -44,12 +44,12 @@ class Tree:
         self.entries[path] = (stat.S_IFLNK | 0o777, target.encode())
 
     def program(self, path, host_path=None):
-        """A program and every shared library it loads, as ldd finds them."""
+        """A program with its loader and every shared library it loads."""
         host_path = host_path or path
         self.file(path, host_path, 0o755)
-        for lib in shared_libraries(host_path):
-            if lib not in self.entries:
-                self.file(lib, mode=0o755)
+        for guest_lib, host_lib in elf.dependencies(host_path):
+            if guest_lib not in self.entries:
+                self.file(guest_lib, host_lib, 0o755)
 
     def tree(self, guest_dir, host_dir):
         for dirpath, _, files in os.walk(host_dir):
@@ -89,18 +89,3 @@ def _entry(out, ino, name, mode, content):
     out.write(content)
     out.write(b"\0" * (-len(content) % 4))
 
-
-def shared_libraries(program):
-    """Absolute paths of the libraries (and the loader) a program loads."""
-    r = subprocess.run(["ldd", program], stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, text=True)
-    if "not a dynamic executable" in r.stdout:
-        return []
-    if r.returncode != 0:
-        raise RuntimeError("ldd %s: %s" % (program, r.stdout))
-    libs = []
-    for line in r.stdout.splitlines():
-        m = re.search(r"(/\S+) \(0x", line)
-        if m:
-            libs.append(m.group(1))
-    return libs

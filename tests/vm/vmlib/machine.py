@@ -26,7 +26,7 @@ def _die_with_parent():
 
 
 class Machine:
-    def __init__(self, kernel_image, initrd, workdir, append, rtc_base,
+    def __init__(self, boot, kernel_image, initrd, workdir, append, rtc_base,
                  memory_mb=1024, deadline_s=480):
         self.workdir = workdir
         self.deadline = time.monotonic() + deadline_s
@@ -36,18 +36,15 @@ class Machine:
         for p in (ctl_path, mon_path):
             if os.path.exists(p):
                 os.unlink(p)
-        args = [
-            "qemu-system-x86_64", "-machine", "pc", "-accel", "tcg",
+        args = boot.qemu + [
             "-m", str(memory_mb), "-smp", "1", "-no-reboot",
             "-kernel", kernel_image, "-initrd", initrd, "-append", append,
-            "-display", "none", "-vga", "std", "-nic", "none",
+            "-display", "none", "-nic", "none",
             "-rtc", "base=%s,clock=host" % rtc_base,
             "-chardev", "file,id=log,path=%s" % self.console_log,
-            "-serial", "chardev:log",
             "-chardev", "socket,id=ctl,path=%s,server=on,wait=on" % ctl_path,
-            "-serial", "chardev:ctl",
             "-monitor", "unix:%s,server=on,wait=off" % mon_path,
-        ]
+        ] + boot.devices
         self.qemu = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                                      stdout=open(os.path.join(workdir, "qemu.out"), "wb"),
                                      stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)

@@ -29,8 +29,9 @@ class Console:
 
 
 class Session:
-    def __init__(self, vm, artifacts):
+    def __init__(self, vm, artifacts, boot):
         self.vm = vm
+        self.boot = boot
         self.artifacts = artifacts
         self.failures = []
         self.scenario = ""
