@@ -1,28 +1,29 @@
-// holdpass PID COMMAND [ARGS...]: waits until the running program PID asks
-// its terminal how many bytes are waiting (the FIONREAD request), holds it
-// there, runs the command, and lets the program go on. The clock asks once
-// per pass, after drawing all its numerals, so a picture taken while it is
-// held shows a finished pass. Exits with the command's status.
+// holdpass PID COMMAND [ARGS...]: holds the running program PID at the end of
+// the first pass it draws wholly after holdpass started, runs the command,
+// and lets the program go on. The clock asks its terminal how many bytes are
+// waiting (the FIONREAD request) once per pass, after drawing all its
+// numerals: the first such request after attaching ends a pass that may have
+// begun before (with an older time), the second ends one drawn entirely
+// since. Only the main thread is held; a thread that puts the picture on
+// the display runs on. Exits with the command's status.
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
-#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// At a syscall's entry the kernel has not answered it yet: on x86-64 the
-// result register still holds -ENOSYS there.
+// PTRACE_GET_SYSCALL_INFO tells a syscall's entry from its exit and gives its
+// number and arguments the same way on every architecture.
 bool entering_fionread(pid_t pid) {
-  user_regs_struct regs{};
-  if (ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) return false;
-  return static_cast<long>(regs.rax) == -ENOSYS && regs.orig_rax == SYS_ioctl &&
-         regs.rsi == FIONREAD;
+  __ptrace_syscall_info info{};
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+  return info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_ioctl &&
+         info.entry.args[1] == FIONREAD;
 }
 
 }  // namespace
@@ -41,13 +42,14 @@ int main(int argc, char** argv) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return 1;
   int pass_on = 0;  // a signal meant for the program, handed on
-  for (;;) {
+  int passes = 0;
+  while (passes < 2) {
     if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on) != 0) return 1;
     if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return 1;
     pass_on = 0;
     if (!WIFSTOPPED(status)) continue;
     if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
-      if (entering_fionread(pid)) break;
+      if (entering_fionread(pid)) ++passes;
     } else if (status >> 16 == 0) {
       pass_on = WSTOPSIG(status);
     }

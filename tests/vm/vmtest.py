@@ -50,7 +50,7 @@ def programs(build_dir):
                    os.path.join(build_dir, "tests", "vm")):
         if os.path.isdir(folder):
             for name in os.listdir(folder):
-                if name.startswith("tapp_vm") or name in ("tapp_core", "fbinfo", "holdpass"):
+                if name.startswith("tapp_vm") or name in ("tapp_core", "fbinfo", "fbpoke", "holdpass"):
                     candidates["/bin/" + name] = os.path.join(folder, name)
     for guest_path, host_path in candidates.items():
         if os.path.isfile(host_path) and os.access(host_path, os.X_OK):
@@ -140,6 +140,7 @@ def run_scenario(s, name, module):
         raise
     except Exception:
         s.check(False, "stopped by an error:\n" + traceback.format_exc())
+    s.end_programs()
     print("%s: %s (%.1f s)" % (name, "FAILED" if len(s.failures) > before else "passed",
                               time.monotonic() - t0), flush=True)
 

@@ -3,6 +3,7 @@ on the console, the bell for a wrong key through the loopback card, each
 menu mode with two pages, the face against the golden picture of the same
 time (and after midnight), and everything put back after a key ends it."""
 
+import contextlib
 import os
 import time
 
@@ -32,16 +33,15 @@ BELL_SAMPLES = 3 * BELL_BUFFER
 
 
 def menu_written(s, timeout=20):
-    """Waits until the whole menu is out: its last border line, then the
-    cursor two rows below it (the line end and the empty line after it)."""
+    """Waits until the whole menu is out (its last border line, then the
+    cursor two rows below it: the line end and the empty line after it) and
+    the clock waits for a line: it throws away what is typed before."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         con = s.console()
         rows = [i for i, line in enumerate(con.lines) if BORDER in line]
         if MENU[-1] in con.text and len(rows) == 2 and (con.x, con.y) == (0, rows[1] + 2):
-            # The clock throws type-ahead away right after the menu.
-            time.sleep(0.3)
-            return con
+            return con if s.wait_reading("tubeclock", max(1, end - time.monotonic())) else None
         time.sleep(0.1)
     return None
 
@@ -50,11 +50,24 @@ def record_bell(s):
     vm = s.vm
     vm.run("arecord -q -D hw:Loopback,1,0 -f S16_LE -c 1 -r %d -t raw /tmp/bell.raw "
            "2>/tmp/arecord.err & echo $! > /tmp/arecord.pid" % BELL_RATE)
-    time.sleep(0.5)
+    s.require(vm.wait_until("grep -q RUNNING /proc/asound/Loopback/pcm1c/sub0/status", 20),
+              "the loopback card never started recording: %s" % vm.out("cat /tmp/arecord.err"))
+    pid = s.pid("tubeclock")
+    reads = s.reads(pid)
     vm.type_text("5\r")
-    # The bell lasts a fifth of a second; the guest may be slow.
-    time.sleep(2.5)
-    vm.run("kill -INT $(cat /tmp/arecord.pid); sleep 0.3")
+    # The clock reads "5" and Enter, rings the bell (a tone blocks until its
+    # samples are written) and waits for the next line.
+    s.require(s.wait_reading("tubeclock", 30, after=reads + 2),
+              "the clock did not wait for another line after a wrong key")
+    # What was played reaches the capture side of the loopback within a
+    # period; half a second more of recording has it all.
+    size = "$(stat -c %s /tmp/bell.raw)"
+    now = int(vm.out("echo " + size))
+    s.require(vm.wait_until("[ %s -ge %d ]" % (size, now + BELL_RATE), 30),
+              "the loopback card stopped recording")
+    vm.run("kill -INT $(cat /tmp/arecord.pid)")
+    s.require(vm.wait_until("! kill -0 $(cat /tmp/arecord.pid) 2>/dev/null", 20),
+              "arecord did not stop")
     raw = vm.read_file("/tmp/bell.raw")
     s.keep("bell.raw", raw)
     length, half, bad = sound.square_wave(sound.samples(raw))
@@ -71,21 +84,45 @@ def record_bell(s):
             "recorded %d samples of the bell; it has %d" % (length, BELL_SAMPLES))
 
 
-def picture_at(s, pid, when, start=None):
-    """Lets the clock draw the second `when` (setting the guest's clock to
-    it, or to `start` and waiting for the clock to get there), holds it at
-    the end of a pass and takes the picture: returns the PNG if the time was
-    still that second."""
+@contextlib.contextmanager
+def held(s, pid, when, start=None):
+    """Sets the guest's clock to the second `when` (or to `start`, and waits
+    for the clock to get to `when`) and holds the clock at the end of the
+    first pass it draws wholly after that. Yields True when the guest's time
+    was still `when` there (so the pass shows it), False when three tries
+    missed it; lets the clock go on afterwards."""
     reach = "date -s '%s' >/dev/null" % (start or when)
     if start:
         reach += "; while [ \"$(date '+%%F %%T')\" != '%s' ]; do usleep 20000; done" % when
+    ok = False
     for _ in range(3):
-        s.vm.run("rm -f /tmp/clock.png; %s; usleep 300000; holdpass %d sh -c "
-                 "\"date '+%%F %%T' > /tmp/clock.when; fbshot /dev/fb0 /tmp/clock.png\""
+        s.vm.run("rm -f /tmp/held.*; %s; holdpass %d held </dev/null >/tmp/held.out 2>&1 &"
                  % (reach, pid), timeout=60)
-        if s.vm.out("cat /tmp/clock.when").strip() == when:
-            return s.vm.read_file("/tmp/clock.png")
-    return None
+        s.require(s.vm.wait_until("test -e /tmp/held.when", 60),
+                  "the clock was never held: %s" % s.vm.out("cat /tmp/held.out"))
+        ok = s.vm.out("cat /tmp/held.when").strip() == when
+        if ok:
+            break
+        let_go(s)
+    try:
+        yield ok
+    finally:
+        let_go(s)
+
+
+def let_go(s):
+    s.vm.run("touch /tmp/held.go")
+    s.require(s.vm.wait_until("! pidof holdpass >/dev/null", 30), "holdpass never let go")
+
+
+def picture_at(s, pid, when, start=None):
+    """The clock's framebuffer as fbshot renders it, held at the second
+    `when`; None when it could not be held within that second."""
+    with held(s, pid, when, start) as ok:
+        if not ok:
+            return None
+        s.vm.run("fbshot /dev/fb0 /tmp/clock.png", timeout=60)
+        return s.vm.read_file("/tmp/clock.png")
 
 
 def differences(s, actual_png, golden):
@@ -119,7 +156,6 @@ def switched(s, key, width, height):
             "key %s: visible geometry and pan offset" % key)
     pid = s.pid("tubeclock")
     s.require(pid, "no tubeclock process")
-    time.sleep(1)
     return pid
 
 
@@ -141,8 +177,7 @@ def ended(s, name, start_info):
             (start_info["xres"], start_info["yres"], start_info["bits_per_pixel"]),
             "the start-up geometry after the clock")
     s.equal(end_info["yres_virtual"], end_info["yres"], "virtual height after the clock")
-    time.sleep(0.3)
-    s.check(s.cursor_shown(), "the cursor is not shown after the clock")
+    s.check(s.wait_cursor(), "the cursor is not shown after the clock")
 
 
 def run(s):

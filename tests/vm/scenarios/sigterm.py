@@ -2,8 +2,6 @@
 leaves the console usable: its settings back, the cursor shown, and a line
 typed afterwards read and echoed as usual."""
 
-import time
-
 from scenarios.clock import menu_written
 
 
@@ -42,8 +40,7 @@ def run(s):
         s.note("framebuffer after SIGTERM of %s: %dx%d, virtual %dx%d, %d bits"
                % (program, info["xres"], info["yres"], info["xres_virtual"],
                   info["yres_virtual"], info["bits_per_pixel"]))
-        time.sleep(0.3)
-        s.check(s.cursor_shown(), "%s: the cursor is not shown after SIGTERM" % program)
+        s.check(s.wait_cursor(), "%s: the cursor is not shown after SIGTERM" % program)
 
         s.start("after", ["sh", "-c", "read line; echo got:$line"])
         vm.type_text("ok\r")

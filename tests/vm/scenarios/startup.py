@@ -1,8 +1,6 @@
 """Start-up and shutdown on a real virtual console: raw mode while a program
 runs, the console's own settings back afterwards, also when it is killed."""
 
-import time
-
 # Raw mode as the library sets it, as busybox stty -a prints the flags.
 RAW = ["-icanon", "-echo", "-isig", "-iexten", "-icrnl", "-ixon", "-brkint", "-istrip",
        "opost", "onlcr", "min = 1", "time = 0"]
@@ -32,5 +30,4 @@ def run(s):
     s.equal(s.wait_exit("hang", 20), 128 + 15, "exit status after SIGTERM")
     before, after = s.settings("hang")
     s.equal(after, before, "terminal settings after SIGTERM")
-    time.sleep(0.3)
-    s.check(s.cursor_shown(), "the cursor is not shown after SIGTERM")
+    s.check(s.wait_cursor(), "the cursor is not shown after SIGTERM")

@@ -48,7 +48,7 @@ def build(boot, kernel, programs, out_path):
         tree.dir(d)
     guest_dir = os.path.join(HERE, "guest")
     tree.file("/init", os.path.join(guest_dir, "init"), 0o755)
-    for name in ("agent", "on-tty"):
+    for name in ("agent", "on-tty", "held"):
         tree.file("/bin/" + name, os.path.join(guest_dir, name), 0o755)
     for guest_path, host_path in programs.items():
         tree.program(guest_path, host_path)

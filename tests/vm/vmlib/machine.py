@@ -1,9 +1,11 @@
-"""One QEMU machine: the kernel on its first serial port, the command agent on
-the second, and the monitor (keys and mouse) on a unix socket. Every wait is
-bounded, and QEMU is killed when the machine is closed or this process dies."""
+"""One QEMU machine: the kernel's log on a serial port, the command agent on
+another port, the human monitor (mouse, screendump) and the machine protocol
+(keys) on unix sockets. Every wait is bounded, and QEMU is killed when the
+machine is closed or this process dies."""
 
 import base64
 import ctypes
+import json
 import os
 import signal
 import socket
@@ -33,7 +35,8 @@ class Machine:
         self.console_log = os.path.join(workdir, "console.log")
         ctl_path = os.path.join(workdir, "agent.sock")
         mon_path = os.path.join(workdir, "monitor.sock")
-        for p in (ctl_path, mon_path):
+        qmp_path = os.path.join(workdir, "qmp.sock")
+        for p in (ctl_path, mon_path, qmp_path):
             if os.path.exists(p):
                 os.unlink(p)
         args = boot.qemu + [
@@ -44,6 +47,7 @@ class Machine:
             "-chardev", "file,id=log,path=%s" % self.console_log,
             "-chardev", "socket,id=ctl,path=%s,server=on,wait=on" % ctl_path,
             "-monitor", "unix:%s,server=on,wait=off" % mon_path,
+            "-qmp", "unix:%s,server=on,wait=off" % qmp_path,
         ] + boot.devices
         self.qemu = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                                      stdout=open(os.path.join(workdir, "qemu.out"), "wb"),
@@ -54,6 +58,10 @@ class Machine:
             self.ctl = self._connect(ctl_path)
             self.mon = self._connect(mon_path)
             self._mon_read_until(b"(qemu) ", 30)
+            self.qmp_sock = self._connect(qmp_path)
+            self._qmp_buf = b""
+            self._qmp_reply("QMP", 30)
+            self.qmp("qmp_capabilities")
             self._wait_line(b"AGENT READY", 240)
         except BaseException:
             self.close()
@@ -147,6 +155,15 @@ class Machine:
     def out(self, script, timeout=60):
         return self.run(script, timeout)[1].decode(errors="replace")
 
+    def write_file(self, path, data):
+        """Writes bytes to a guest file, a kilobyte per command: a virtio
+        console (the arm64 agent's port) loses input lines of several
+        kilobytes."""
+        self.run(": > '%s'" % path)
+        for i in range(0, len(data), 1024):
+            self.run("echo %s | base64 -d >> '%s'"
+                     % (base64.b64encode(data[i:i + 1024]).decode(), path))
+
     def read_file(self, path, timeout=60):
         return self.run("cat '%s'" % path, timeout)[1]
 
@@ -165,13 +182,37 @@ class Machine:
         self.mon.sendall(command.encode() + b"\n")
         return self._mon_read_until(b"(qemu) ", 30).decode(errors="replace")
 
+    def _qmp_reply(self, key, timeout):
+        """The next message holding `key`; events in between are skipped."""
+        end = time.monotonic() + self._remaining(timeout)
+        while True:
+            while b"\n" in self._qmp_buf:
+                line, self._qmp_buf = self._qmp_buf.split(b"\n", 1)
+                message = json.loads(line)
+                if "error" in message:
+                    raise GuestError("QMP: %s" % message["error"])
+                if key in message:
+                    return message[key]
+            if time.monotonic() > end:
+                raise GuestError("QMP silent")
+            self._qmp_buf += self._recv(self.qmp_sock, end)
+
+    def qmp(self, command, **arguments):
+        message = {"execute": command}
+        if arguments:
+            message["arguments"] = arguments
+        self.qmp_sock.sendall(json.dumps(message).encode() + b"\n")
+        return self._qmp_reply("return", 30)
+
     def sendkey(self, key):
-        """A key (QEMU's names, 'shift-f1' for chords) through the emulated
-        PS/2 keyboard."""
-        self.monitor("sendkey %s" % key)
-        # sendkey returns before the release is sent; keys typed in a row
-        # must not overlap.
-        time.sleep(0.15)
+        """A key through the emulated keyboard: QEMU's key names, joined by
+        "-" for a chord ("shift-f1"). The presses and releases go to the
+        keyboard in order at once; unlike the monitor's sendkey, no timer
+        releases them later, so keys typed in a row never overlap."""
+        names = key.split("-")
+        events = [{"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": n}}}
+                  for down, order in ((True, names), (False, names[::-1])) for n in order]
+        self.qmp("input-send-event", events=events)
 
     def type_text(self, text):
         names = {"\r": "ret", " ": "spc", ".": "dot", "-": "minus"}
@@ -185,7 +226,8 @@ class Machine:
             except OSError:
                 pass
             self.qemu.wait(10)
-        for s in (getattr(self, "ctl", None), getattr(self, "mon", None)):
+        for s in (getattr(self, "ctl", None), getattr(self, "mon", None),
+                  getattr(self, "qmp_sock", None)):
             if s:
                 s.close()
 

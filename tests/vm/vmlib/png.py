@@ -62,3 +62,45 @@ def read(path):
             out += line
         prev = line
     return width, height, bytes(out)
+
+
+def write(path, width, height, rgb):
+    """Writes rows of RGB bytes as an 8-bit RGB PNG file."""
+    stride = width * 3
+    raw = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def read_ppm(path):
+    """QEMU's screendump: a binary PPM (P6, maximum 255). Returns (width,
+    height, rgb bytes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    words, pos = [], 0
+    while len(words) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        words.append(data[pos:end])
+        pos = end
+    if words[0] != b"P6" or words[3] != b"255":
+        raise ValueError("%s is not a binary PPM file of 8-bit components" % path)
+    width, height = int(words[1]), int(words[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise ValueError("%s is cut short" % path)
+    return width, height, pixels
