@@ -24,10 +24,13 @@ int main(int argc, char** argv) {
     std::perror("FBIOGET_*SCREENINFO");
     return 1;
   }
-  std::printf("xres=%u yres=%u xres_virtual=%u yres_virtual=%u xoffset=%u yoffset=%u "
-              "bits_per_pixel=%u line_length=%u visual=%u\n",
-              var.xres, var.yres, var.xres_virtual, var.yres_virtual, var.xoffset, var.yoffset,
-              var.bits_per_pixel, fix.line_length, fix.visual);
+  std::printf(
+      "xres=%u yres=%u xres_virtual=%u yres_virtual=%u xoffset=%u yoffset=%u "
+      "bits_per_pixel=%u line_length=%u visual=%u red_offset=%u red_length=%u "
+      "green_offset=%u green_length=%u blue_offset=%u blue_length=%u\n",
+      var.xres, var.yres, var.xres_virtual, var.yres_virtual, var.xoffset, var.yoffset,
+      var.bits_per_pixel, fix.line_length, fix.visual, var.red.offset, var.red.length,
+      var.green.offset, var.green.length, var.blue.offset, var.blue.length);
   if (argc > 1 && std::strcmp(argv[1], "cmap") == 0) {
     std::vector<__u16> r(256), g(256), b(256);
     fb_cmap cmap{0, 256, r.data(), g.data(), b.data(), nullptr};

@@ -23,7 +23,14 @@ class Boot:
     display: bool = True
     # /dev/fb0 exists (the DRM core's fbdev emulation, or vfb).
     fbdev: bool = True
+    # The display's bits per pixel at boot, and the lengths of its red, green
+    # and blue fields.
+    bits: int = 32
+    fields: tuple = (8, 8, 8)
     sound: bool = False
+    # The number of the read system call, by which the tests see that a
+    # program waits for input.
+    read_syscall: int = 0
 
 
 X86 = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg"]
@@ -39,16 +46,16 @@ BOOTS = {b.name: b for b in [
     Boot("vfb", "amd64", X86, ["-vga", "std"] + X86_SERIAL,
          [("vfb", VFB_OPTIONS), ("psmouse", ""), ("snd-aloop", "")],
          ["/dev/fb0", "/dev/input/mouse0", "/dev/snd/pcmC0D0p"],
-         display=False, sound=True),
+         display=False, bits=16, fields=(5, 6, 5), sound=True),
     # QEMU's standard VGA with its Bochs display interface: 32 bits per pixel.
     Boot("bochs", "amd64", X86, ["-vga", "std"] + X86_SERIAL,
          [("bochs", "")], ["/dev/fb0"]),
     # The Cirrus card, which the kernel drives at 16 bits RGB 5:6:5 as the
     # Raspberry Pi's KMS driver runs its console.
     Boot("cirrus", "amd64", X86, ["-vga", "none", "-device", "cirrus-vga"] + X86_SERIAL,
-         [("cirrus", "")], ["/dev/fb0"]),
+         [("cirrus", "")], ["/dev/fb0"], bits=16, fields=(5, 6, 5)),
     Boot("virtio", "amd64", X86, ["-vga", "none", "-device", "virtio-gpu-pci"] + X86_SERIAL,
-         [("virtio-gpu", "")], ["/dev/fb0"]),
+         [("virtio_pci", ""), ("virtio-gpu", "")], ["/dev/fb0"]),
     # A DRM device without the fbdev emulation: /dev/dri/card0 and no
     # /dev/fb0, as on some Raspberry Pi 5 set-ups.
     Boot("drm", "amd64", X86, ["-vga", "std"] + X86_SERIAL,
@@ -62,6 +69,6 @@ BOOTS = {b.name: b for b in [
          ["-device", "virtio-gpu-pci", "-device", "virtio-keyboard-pci",
           "-device", "virtio-serial-pci", "-device", "virtconsole,chardev=ctl",
           "-serial", "chardev:log"],
-         [("virtio-gpu", ""), ("virtio_input", ""), ("virtio_console", "")],
-         ["/dev/fb0", "/dev/hvc0"], console="ttyAMA0", agent="/dev/hvc0"),
+         [("virtio_pci", ""), ("virtio-gpu", ""), ("virtio_input", ""), ("virtio_console", "")],
+         ["/dev/fb0", "/dev/hvc0"], console="ttyAMA0", agent="/dev/hvc0", read_syscall=63),
 ]}
