@@ -9,7 +9,7 @@ namespace fbrt {
 
 UQuot udiv(std::uint32_t dividend, std::uint32_t divisor) {
   if (divisor == 0) {
-    error(1);
+    error(err::div_by_zero);
     return {0x7FFFFFFFu, 0};
   }
   return {dividend / divisor, dividend % divisor};

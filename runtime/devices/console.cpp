@@ -32,7 +32,7 @@ std::int32_t echo_of(std::int32_t c) {
 // Collects one line into kbbuf. Function and cursor keys leave no trace. When
 // standard input is at its end the line ends at once, keeping what was typed,
 // with the end-of-data character as its last character (when there is room,
-// as for CR); the reader thus meets 26 instead of waiting for a CR that can
+// as for CR); the reader thus meets the end of data instead of waiting for a CR that can
 // never come.
 void collect_line() {
   std::int32_t n = 0;
@@ -42,8 +42,8 @@ void collect_line() {
       chin1();
       continue;
     }
-    if (c == EOF_CH && stdin_ended()) {
-      if (n < kLineMax) dseg.kbbuf[n++] = static_cast<std::uint8_t>(EOF_CH);
+    if (c == end_of_data && stdin_ended()) {
+      if (n < kLineMax) dseg.kbbuf[n++] = static_cast<std::uint8_t>(end_of_data);
       break;
     }
     if (c == BS) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fbrt/names.h>
+
 #include "core/dseg.h"
 #include "core/errors.h"
 #include "devices/devices.h"
@@ -28,9 +30,9 @@ std::int32_t deliver(std::int32_t c) {
 
 // A failing read ends the data like end of file does, but is reported.
 std::int32_t read_failed() {
-  deliver(26);
-  error(3);
-  return 26;
+  deliver(end_of_data);
+  error(err::io);
+  return end_of_data;
 }
 
 // After a short refill only that many bytes are asked for next time; the
@@ -43,7 +45,7 @@ std::int32_t chin_buffered() {
     if (got < 0) return read_failed();
     dseg.inbufsiz = static_cast<i32>(got);
     dseg.ininx = 0;
-    if (got == 0) return deliver(26);
+    if (got == 0) return deliver(end_of_data);
   }
   return deliver(statics.inbuf[dseg.ininx++]);
 }
@@ -52,7 +54,7 @@ std::int32_t chin_unbuffered() {
   std::uint8_t c = 0;
   const auto got = files::read(dseg.infd, &c, 1);
   if (got < 0) return read_failed();
-  return deliver(got == 0 ? 26 : c);
+  return deliver(got == 0 ? end_of_data : c);
 }
 
 // Until device 3 is opened for buffered output the block size is 0 and
@@ -64,12 +66,12 @@ void chout_buffered(std::int32_t c) {
   if (dseg.outinx < dseg.outbufsiz) return;
   const auto block = dseg.outbufsiz;
   dseg.outinx = 0;
-  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block) error(3);
+  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block) error(err::io);
 }
 
 void chout_unbuffered(std::int32_t c) {
   const auto byte = static_cast<std::uint8_t>(c);
-  if (files::write(dseg.outfd, &byte, 1) != 1) error(3);
+  if (files::write(dseg.outfd, &byte, 1) != 1) error(err::io);
 }
 
 }  // namespace
@@ -118,7 +120,7 @@ std::int32_t close3() {
     std::memmove(statics.outbuf, statics.outbuf + written, static_cast<std::size_t>(waiting - written));
     dseg.outinx = static_cast<i32>(waiting - written);
   }
-  error(3);
+  error(err::io);
   return 0;
 }
 

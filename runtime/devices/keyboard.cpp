@@ -40,7 +40,7 @@ std::int32_t chin1() {
     return code;
   }
   std::int32_t c = readstd();
-  if (c == 0) c = EOF_CH;
+  if (c == 0) c = end_of_data;
   if (c == DEL) c = BS;
   if (c == ESC && terminal::bytes_waiting() > 0) {
     dseg.scancode = getscan();

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include <fbrt/names.h>
+
 namespace fbrt {
 
-inline constexpr std::int32_t EOF_CH = 26;
 inline constexpr std::int32_t ESC = 27;
 inline constexpr std::int32_t CR = 13;
 inline constexpr std::int32_t LF = 10;

@@ -1,5 +1,7 @@
 // Device 8: a 256-byte ring of characters. Writing into a full ring drops the
 // oldest character; reading never removes characters.
+#include <fbrt/names.h>
+
 #include "core/dseg.h"
 #include "devices/devices.h"
 
@@ -23,7 +25,7 @@ std::int32_t psopni() {
 }
 
 std::int32_t psin() {
-  std::int32_t c = 26;
+  std::int32_t c = end_of_data;
   if (dseg.psread != dseg.pswrite) {
     c = dseg.pbuf[dseg.psread & (kRing - 1)];
     dseg.psread = step(dseg.psread);
