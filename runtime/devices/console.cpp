@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/keyboard.h"
@@ -16,11 +17,6 @@ constexpr std::int32_t kFormFeed = 12;
 constexpr std::int32_t kCellWidth = 8;
 constexpr std::int32_t kCellHeight = 16;
 constexpr std::int32_t kTabWidth = 64;
-
-// The pen wraps like every integer of the run state.
-std::int32_t moved(std::int32_t v, std::int32_t by) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(by));
-}
 
 // Echoes go straight to the terminal and leave the pen alone: the pen follows
 // what the application writes, not what the user types.
@@ -96,18 +92,18 @@ std::int32_t conout(std::int32_t c) {
     case LF:
       putcharnow(LF);
       dseg.penx = 0;
-      dseg.peny = moved(dseg.peny, kCellHeight);
+      dseg.peny = wrap_add(dseg.peny, kCellHeight);
       break;
     default:
       putcharnow(c);
       if (c == CR) {
         dseg.penx = 0;
       } else if (c == TAB) {
-        dseg.penx = moved(dseg.penx & -kTabWidth, kTabWidth);
+        dseg.penx = wrap_add(dseg.penx & -kTabWidth, kTabWidth);
       } else if (c == BS) {
-        dseg.penx = moved(dseg.penx, -kCellWidth);
+        dseg.penx = wrap_add(dseg.penx, -kCellWidth);
       } else {
-        dseg.penx = moved(dseg.penx, kCellWidth);
+        dseg.penx = wrap_add(dseg.penx, kCellWidth);
       }
       break;
   }

@@ -6,6 +6,7 @@
 #include <fbrt/names.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "devices/dispatch.h"
 #include "real/real.h"
 
@@ -28,11 +29,6 @@ Digit getdig() {
 // Multiply first, then add: the order fixes the rounding of every step.
 double addin(double v, std::int32_t c) { return v * f10_0 + static_cast<double>(c - '0'); }
 
-// Exponent digits wrap as a 32-bit integer would.
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::int32_t exponent(Digit d) {
   bool negative = false;
   while (!d.digit) {
@@ -40,9 +36,10 @@ std::int32_t exponent(Digit d) {
     if (d.c == '-') negative = !negative;
     d = getdig();
   }
-  std::uint32_t x = 0;
-  for (; d.digit; d = getdig()) x = x * 10u + static_cast<std::uint32_t>(d.c - '0');
-  return static_cast<std::int32_t>(negative ? 0u - x : x);
+  // Exponent digits wrap as a 32-bit integer would.
+  std::int32_t x = 0;
+  for (; d.digit; d = getdig()) x = wrap_add(wrap_mul(x, 10), d.c - '0');
+  return negative ? wrap_neg(x) : x;
 }
 
 // One multiplication or division at a time, as the digits were taken. Once v
