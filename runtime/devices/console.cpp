@@ -68,7 +68,8 @@ void collect_line() {
 
 std::int32_t chin0() {
   if (dseg.kbinx >= dseg.kbbufsiz) collect_line();
-  const std::int32_t c = dseg.kbbuf[dseg.kbinx++];
+  const std::int32_t c = within(dseg.kbbuf, dseg.kbinx);
+  dseg.kbinx = wrap_add(dseg.kbinx, 1);
   dseg.lastch = c;
   return c;
 }

@@ -9,6 +9,7 @@
 
 #include "core/dseg.h"
 #include "core/errors.h"
+#include "core/wrap.h"
 #include "devices/devices.h"
 #include "platform/files.h"
 
@@ -47,7 +48,9 @@ std::int32_t chin_buffered() {
     dseg.ininx = 0;
     if (got == 0) return deliver(end_of_data);
   }
-  return deliver(statics.inbuf[dseg.ininx++]);
+  const std::int32_t c = within(statics.inbuf, dseg.ininx);
+  dseg.ininx = wrap_add(dseg.ininx, 1);
+  return deliver(c);
 }
 
 std::int32_t chin_unbuffered() {
@@ -59,12 +62,14 @@ std::int32_t chin_unbuffered() {
 
 // Until device 3 is opened for buffered output the block size is 0 and
 // characters are dropped. A full block that is not written completely is
-// reported and dropped all the same.
+// reported and dropped all the same. The block size and the index lie in
+// application memory; the block written is never more than the buffer.
 void chout_buffered(std::int32_t c) {
   if (dseg.outbufsiz <= 0) return;
-  statics.outbuf[dseg.outinx++] = static_cast<std::uint8_t>(c);
+  within(statics.outbuf, dseg.outinx) = static_cast<std::uint8_t>(c);
+  dseg.outinx = wrap_add(dseg.outinx, 1);
   if (dseg.outinx < dseg.outbufsiz) return;
-  const auto block = dseg.outbufsiz;
+  const auto block = std::min(dseg.outbufsiz, kBufsiz);
   dseg.outinx = 0;
   if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block) error(err::io);
 }
@@ -107,10 +112,11 @@ std::int32_t chout3(std::int32_t c) {
 
 // Writes the partial block. Bytes that a short write did take are removed
 // from the buffer, so the next close writes only the rest and the file gets
-// no byte twice.
+// no byte twice. However many bytes outinx claims, no more than the buffer
+// are waiting.
 std::int32_t close3() {
   if (!buffered_output() || dseg.outinx <= 0) return 0;
-  const auto waiting = dseg.outinx;
+  const auto waiting = std::min(dseg.outinx, kBufsiz);
   const auto written = files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(waiting));
   if (written == waiting) {
     dseg.outinx = 0;
