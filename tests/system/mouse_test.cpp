@@ -177,12 +177,12 @@ TEST_F(Mouse, CountersWrapAtThirtyTwoBits) {
   const fbrt::Addr record = intr87();
   EXPECT_EQ(dseg.mickx, INT32_MIN);
   EXPECT_EQ(dseg.micky, INT32_MAX);
-  EXPECT_EQ(peek32(record), 0);       // INT32_MIN - INT32_MIN
-  EXPECT_EQ(peek32(record + 4), 0);   // INT32_MAX - INT32_MAX
+  EXPECT_EQ(peek32(record), 0);      // INT32_MIN - INT32_MIN
+  EXPECT_EQ(peek32(record + 4), 0);  // INT32_MAX - INT32_MAX
   dseg.mickx0 = 1;
   dseg.micky0 = -1;
   intr87();
-  EXPECT_EQ(peek32(record), INT32_MAX);  // INT32_MIN - 1
+  EXPECT_EQ(peek32(record), INT32_MAX);      // INT32_MIN - 1
   EXPECT_EQ(peek32(record + 4), INT32_MIN);  // INT32_MAX + 1
 
   // A position set far outside the screen wraps on the next move and is then
