@@ -35,7 +35,7 @@ void intr17(std::int32_t mask) { fbrt::dseg.traps = static_cast<std::uint32_t>(m
 
 std::int32_t intr22() {
   const std::int32_t n = fbrt::dseg.errnum;
-  fbrt::dseg.errnum = 0;
+  fbrt::dseg.errnum = fbrt::err::none;
   return n;
 }
 

@@ -1,5 +1,6 @@
 // The terminal cursor: visibility and position.
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
 
 #include "core/dseg.h"
 #include "core/wrap.h"
@@ -18,7 +19,7 @@ extern "C" void intr23(std::int32_t column, std::int32_t row) {
   using fbrt::dseg;
   fbrt::putcharnow(27);
   fbrt::putcharnow('[');
-  dseg.nowdev = 0;
+  dseg.nowdev = fbrt::device::console;
   fbrt::intout(fbrt::wrap_add(row, 1));
   fbrt::putcharnow(';');
   fbrt::intout(fbrt::wrap_add(column, 1));
