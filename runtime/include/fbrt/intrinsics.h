@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include <fbrt/memory.h>
+#include <fbrt/names.h>
 
 namespace fbrt {
 // Eight bytes that carry the address of a vector of reals: the address in the
@@ -208,3 +209,6 @@ inline Addr mkarray(std::initializer_list<std::int32_t> sizes, std::int32_t size
   return ::mkarray(sizes.begin(), static_cast<std::int32_t>(sizes.size()), sizecode, varpos);
 }
 }  // namespace fbrt
+
+// The records the intrinsics hand out, as structs (it includes this header).
+#include <fbrt/records.h>
