@@ -13,7 +13,7 @@ namespace fbrt {
 namespace {
 
 constexpr std::int32_t kLineMax = 127;
-constexpr std::int32_t kFormFeed = 12;
+constexpr std::int32_t kFormFeed = ch::form_feed;
 constexpr std::int32_t kCellWidth = 8;
 constexpr std::int32_t kCellHeight = 16;
 constexpr std::int32_t kTabWidth = 64;
@@ -88,7 +88,7 @@ std::int32_t conout(std::int32_t c) {
       dseg.peny = 0;
       break;
     case BEL:
-      intr39(1, 2, 1024);
+      intr39(sound::on, sound::bell_duration, sound::bell_period);
       break;
     case LF:
       putcharnow(LF);

@@ -11,7 +11,7 @@ namespace fbrt {
 
 namespace {
 bool ended = false;
-constexpr std::int32_t kPause = 69;
+constexpr std::int32_t kPause = key::pause;
 }  // namespace
 
 std::int32_t readstd() {

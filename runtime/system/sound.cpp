@@ -1,6 +1,7 @@
 // Tones as square waves through the default playback device, and sound files
 // through a background player.
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +16,6 @@ namespace fbrt {
 
 namespace {
 
-constexpr std::int32_t tick_us = 54925;
 constexpr std::int32_t buffer_bytes = 2048;
 
 // How a period becomes a wave: the half-period is a power of two in samples
@@ -59,7 +59,7 @@ extern "C" {
 
 std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t period) {
   using namespace fbrt;
-  if (volume == 0) return intr94(wrap_mul(duration, tick_us));
+  if (volume == 0) return intr94(wrap_mul(duration, sound::tick_us));
   const Tone t = tone_for(duration, period);
   std::uint8_t buffer[buffer_bytes] = {};
   for (std::int32_t k = 0; k < t.frames; ++k) buffer[k] = (k & t.half) == 0 ? 255 : 0;
