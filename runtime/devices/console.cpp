@@ -28,8 +28,8 @@ std::int32_t echo_of(std::int32_t c) {
 // Collects one line into kbbuf. Function and cursor keys leave no trace. When
 // standard input is at its end the line ends at once, keeping what was typed,
 // with the end-of-data character as its last character (when there is room,
-// as for CR); the reader thus meets the end of data instead of waiting for a CR that can
-// never come.
+// as for CR); the reader thus meets the end of data instead of waiting for a
+// CR that can never come.
 void collect_line() {
   std::int32_t n = 0;
   for (;;) {

@@ -50,7 +50,8 @@ std::int32_t intr10(std::int32_t device) {
       value = value * 10u + static_cast<std::uint32_t>(c - '0');
       c = next_skipping_underscores();
     }
-    if (c == fbrt::end_of_data || digits) return static_cast<std::int32_t>(negative ? 0u - value : value);
+    if (c == fbrt::end_of_data || digits)
+      return static_cast<std::int32_t>(negative ? 0u - value : value);
   }
 }
 

@@ -2,10 +2,10 @@
 // the output side writes outfd; each is unbuffered (one system call per
 // character) or buffered through its 1024-byte block in the application's
 // static storage ("I" / "O" as attached by intr24).
+#include <fbrt/names.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <fbrt/names.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -42,7 +42,8 @@ std::int32_t read_failed() {
 std::int32_t chin_buffered() {
   if (dseg.ininx >= dseg.inbufsiz) {
     const auto want = std::clamp(dseg.inbufsiz, 0, kBufsiz);
-    const auto got = want == 0 ? 0 : files::read(dseg.infd, statics.inbuf, static_cast<std::size_t>(want));
+    const auto got =
+        want == 0 ? 0 : files::read(dseg.infd, statics.inbuf, static_cast<std::size_t>(want));
     if (got < 0) return read_failed();
     dseg.inbufsiz = static_cast<i32>(got);
     dseg.ininx = 0;
@@ -71,7 +72,8 @@ void chout_buffered(std::int32_t c) {
   if (dseg.outinx < dseg.outbufsiz) return;
   const auto block = std::min(dseg.outbufsiz, kBufsiz);
   dseg.outinx = 0;
-  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block) error(err::io);
+  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block)
+    error(err::io);
 }
 
 void chout_unbuffered(std::int32_t c) {
@@ -123,7 +125,8 @@ std::int32_t close3() {
     return 0;
   }
   if (written > 0) {
-    std::memmove(statics.outbuf, statics.outbuf + written, static_cast<std::size_t>(waiting - written));
+    std::memmove(statics.outbuf, statics.outbuf + written,
+                 static_cast<std::size_t>(waiting - written));
     dseg.outinx = static_cast<i32>(waiting - written);
   }
   error(err::io);

@@ -3,9 +3,9 @@
 // these and the console device (0) on the keyboard device.
 #pragma once
 
-#include <cstdint>
-
 #include <fbrt/names.h>
+
+#include <cstdint>
 
 namespace fbrt {
 

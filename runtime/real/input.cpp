@@ -1,9 +1,9 @@
 // Reading a real written in decimal from the current device.
-#include <cmath>
-#include <cstdint>
-
 #include <fbrt/intrinsics.h>
 #include <fbrt/names.h>
+
+#include <cmath>
+#include <cstdint>
 
 #include "core/dseg.h"
 #include "core/wrap.h"
