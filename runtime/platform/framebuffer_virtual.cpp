@@ -241,17 +241,6 @@ bool parse_geometry(const char* text, Geometry& g) {
   return true;
 }
 
-bool read_header(int fd, VirtualHeader& h) {
-  const ssize_t n = pread(fd, &h, sizeof h, 0);
-  if (n < 0) return false;
-  if (n != static_cast<ssize_t>(sizeof h) || std::memcmp(h.magic, kVirtualMagic, sizeof h.magic) != 0 ||
-      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes != kVirtualMemoryBytes) {
-    errno = ENOTTY;
-    return false;
-  }
-  return true;
-}
-
 void configure_virtual() {
   startup_geometry = Geometry{};
   if (const char* mode = std::getenv("FBRT_VIRTUAL_MODE")) {
