@@ -45,7 +45,7 @@ bool read_virtual(int fd, const struct stat& st, Snapshot& shot, Memory& memory,
   std::memcpy(shot.red, h.red, sizeof shot.red);
   std::memcpy(shot.green, h.green, sizeof shot.green);
   std::memcpy(shot.blue, h.blue, sizeof shot.blue);
-  memory.offset = off_t{h.header_bytes};
+  memory.offset = static_cast<off_t>(h.header_bytes);
   const std::uint64_t held =
       st.st_size > memory.offset ? static_cast<std::uint64_t>(st.st_size - memory.offset) : 0;
   memory.bytes = held < h.memory_bytes ? held : h.memory_bytes;
@@ -115,8 +115,9 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
   const std::size_t row = std::size_t{v.xres} * bpp;
   shot.pixels.assign(row * v.yres, 0);
   for (std::uint32_t y = 0; y < v.yres; ++y) {
-    const off_t at =
-        memory.offset + off_t{v.yoffset + y} * shot.line_length + off_t{v.xoffset} * bpp;
+    const off_t at = memory.offset +
+                     static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
+                     static_cast<off_t>(v.xoffset * bpp);
     std::size_t done = 0;
     while (done < row) {
       const ssize_t n = pread(f.fd, shot.pixels.data() + y * row + done, row - done,

@@ -104,7 +104,9 @@ int check_device(int fd) {
   if (!read_header(fd, h)) return errno;
   struct stat st {};
   if (fstat(fd, &st) != 0) return errno;
-  return st.st_size < off_t{h.header_bytes} + h.memory_bytes ? kCutShort : 0;
+  return st.st_size < static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes)
+             ? kCutShort
+             : 0;
 }
 
 // Takes the write lock on the header, trying again every 10 ms for at most
@@ -297,14 +299,14 @@ Addr map(int fd, std::size_t bytes) {
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) return 0;
-  const off_t end = off_t{h.header_bytes} + static_cast<off_t>(bytes);
+  const off_t end = static_cast<off_t>(h.header_bytes) + static_cast<off_t>(bytes);
   if (st.st_size < end) {
     errno = kCutShort;
     return 0;
   }
   const long page = sysconf(_SC_PAGESIZE);
   const bool pixels_alone = page > 0 && h.header_bytes % static_cast<std::uint32_t>(page) == 0;
-  const Addr a = pixels_alone ? window::map_shared(fd, bytes, off_t{h.header_bytes})
+  const Addr a = pixels_alone ? window::map_shared(fd, bytes, static_cast<off_t>(h.header_bytes))
                               : window::map_shared(fd, h.header_bytes + bytes);
   if (a == 0) return 0;
   mapped = Mapped{fd, st.st_dev, st.st_ino, end};
