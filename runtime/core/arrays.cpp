@@ -58,7 +58,7 @@ extern "C" fbrt::Addr mkarray(const std::int32_t* sizes, std::int32_t ndims,
   if (!ok) {
     heapptr = start;
     poke32(var, 0);
-    error(2);
+    error(err::out_of_memory);
     return 0;
   }
   return static_cast<Addr>(peek32(var));

@@ -8,19 +8,21 @@
 
 namespace fbrt {
 
-void error(std::int32_t n) {
+void error(err::Number n) {
   dseg.errnum = n;
-  const auto bit = static_cast<std::uint32_t>(n - 1);
+  const std::uint32_t bit = static_cast<std::uint32_t>(n) - 1u;
   if (bit < 32 && ((dseg.traps >> bit) & 1u)) throw Unwind{Unwind::To::shutdown, n};
 }
 
 void report_error() {
   text(kReportHeading);
-  dseg.nowdev = 0;
+  dseg.nowdev = device::console;
   intout(dseg.errnum);
-  const auto index = static_cast<std::uint32_t>(dseg.errnum - 1);
+  // errnum lies in application memory: only a number of the table has a
+  // message.
+  const auto index = static_cast<std::uint32_t>(dseg.errnum) - 1u;
   if (index < errmsg.size()) {
-    for (char c : errmsg[index]) putcharnow(static_cast<unsigned char>(c));
+    for (char c : errmsg[index].message) putcharnow(static_cast<unsigned char>(c));
   }
   crlf();
 }
@@ -33,7 +35,7 @@ void intr17(std::int32_t mask) { fbrt::dseg.traps = static_cast<std::uint32_t>(m
 
 std::int32_t intr22() {
   const std::int32_t n = fbrt::dseg.errnum;
-  fbrt::dseg.errnum = 0;
+  fbrt::dseg.errnum = fbrt::err::none;
   return n;
 }
 

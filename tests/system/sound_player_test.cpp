@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -72,9 +73,8 @@ class Player : public ::testing::Test {
   void SetUp() override {
     if (!children_run()) GTEST_SKIP() << "child processes do not run here";
     fbrt::test::fresh_run_state();
-    char tmpl[] = "/tmp/fbrt-player-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(temp_.ok());
+    dir_ = temp_.path();
     std::ofstream(dir_ + "/aplay") << kStandIn;
     chmod((dir_ + "/aplay").c_str(), 0755);
     const char* path = std::getenv("PATH");
@@ -86,7 +86,6 @@ class Player : public ::testing::Test {
     if (dir_.empty()) return;
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FBRT_TEST_RECORD");
-    fs::remove_all(dir_);
   }
 
   // The name in application memory, followed by bytes that are not part of
@@ -123,6 +122,7 @@ class Player : public ::testing::Test {
     return p;
   }
 
+  fbrt::test::TempDir temp_;
   std::string dir_;
   std::string old_path_;
 };
