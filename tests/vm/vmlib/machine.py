@@ -53,6 +53,7 @@ class Machine:
                                      stdout=open(os.path.join(workdir, "qemu.out"), "wb"),
                                      stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
         self._ctl_buf = b""
+        self._ctl_seen = b""  # the agent's last line
         self._next_id = 1
         try:
             self.ctl = self._connect(ctl_path)
@@ -105,6 +106,7 @@ class Machine:
         while True:
             while b"\n" in self._ctl_buf:
                 line, self._ctl_buf = self._ctl_buf.split(b"\n", 1)
+                self._ctl_seen = line
                 if line.startswith(prefix):
                     return line
             if time.monotonic() > end:
@@ -143,7 +145,12 @@ class Machine:
         self._next_id += 1
         encoded = base64.b64encode(script.encode()).decode()
         self.ctl.sendall(("CMD %d %s\n" % (ident, encoded)).encode())
-        line = self._wait_line(("RES %d " % ident).encode(), timeout)
+        try:
+            line = self._wait_line(("RES %d " % ident).encode(), timeout)
+        except GuestError as e:
+            began = ("RUN %d" % ident).encode() in self._ctl_seen
+            raise GuestError("%s\nThe command %s: %s" % (
+                e, "began and never ended" if began else "never reached the agent", script))
         _, _, status, *rest = line.split(b" ", 3)
         output = base64.b64decode(rest[0]) if rest else b""
         status = int(status)
