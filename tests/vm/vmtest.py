@@ -39,6 +39,10 @@ PENDING_REASON = "needs the emulated video modes and the DRM backend, not in the
 RTC_BASE = "2024-12-31T23:59:00"
 
 
+# Programs of the build that run in the guest beside those under test.
+HELPERS = ("tapp_core", "fbinfo", "fbpoke", "holdpass")
+
+
 def programs(build_dir):
     """The programs the scenarios run, where the build puts them."""
     found = {}
@@ -50,7 +54,7 @@ def programs(build_dir):
                    os.path.join(build_dir, "tests", "vm")):
         if os.path.isdir(folder):
             for name in os.listdir(folder):
-                if name.startswith("tapp_vm") or name in ("tapp_core", "fbinfo", "fbpoke", "holdpass"):
+                if name.startswith("tapp_vm") or name in HELPERS:
                     candidates["/bin/" + name] = os.path.join(folder, name)
     for guest_path, host_path in candidates.items():
         if os.path.isfile(host_path) and os.access(host_path, os.X_OK):

@@ -79,7 +79,8 @@ def fetch(arch="amd64"):
         package = debs.versioned("linux-image-" + arch, arch)
     except Unavailable:
         # Without apt's lists, a kernel fetched earlier still boots.
-        cached = sorted(glob.glob(os.path.join(debs.cache_dir(), "linux-image-*-%s_%s" % (arch, arch))))
+        cached = sorted(glob.glob(os.path.join(debs.cache_dir(),
+                                               "linux-image-*-%s_%s" % (arch, arch))))
         if not cached or not _ready(cached[-1]):
             raise
         return Kernel(cached[-1], _release(cached[-1]))
