@@ -229,7 +229,8 @@ class Session:
             lengths = ((fb["red_length"], fb["green_length"], fb["blue_length"])
                        if fb else self.boot.fields)
             self._boot_display = {"fb": fb, "rows": con.rows, "cols": con.cols,
-                                  "screen": pic, "lengths": lengths, "colours": None}
+                                  "screen": pic, "lengths": lengths, "colours": None,
+                                  "drm": None if fb else self.drm_state()}
             if fb:
                 problem, colours = self._marks_shown(fb, con.rows, con.cols, None, 20)
                 self.require(problem is None, "at boot: " + str(problem))
@@ -289,9 +290,17 @@ class Session:
         boot, and text written into its first and last rows shown in exactly
         those cells of the display, in the colours it had at boot, with
         nothing else but the cursor lit. Without /dev/fb0 no console is on
-        the display, and the monitor must show what it showed at boot."""
+        the display: the DRM device's CRTCs, planes and connectors must be as
+        at boot, and where a CRTC was on, the monitor must show what it
+        showed then."""
         boot = self.boot_display()
         if boot["fb"] is None:
+            now = self.drm_state()
+            if now != boot["drm"]:
+                return "the DRM device is not as at boot; at boot:\n%s\nnow:\n%s" % (
+                    boot["drm"], now)
+            if "active=1" not in now:
+                return None  # nothing on the display to compare
             wrong = self.wait_screen(boot["screen"], "restored", timeout)
             return wrong and "the display does not show what it showed at boot: " + wrong
         fb = self.fbinfo()
@@ -303,6 +312,19 @@ class Session:
             return "the console has %dx%d cells, at boot %dx%d" % (
                 con.cols, con.rows, boot["cols"], boot["rows"])
         return self._marks_shown(fb, con.rows, con.cols, boot["colours"], timeout)[0]
+
+    def drm_state(self):
+        """What the DRM core says of its planes, CRTCs and connectors (in
+        debugfs): which CRTC each uses, the framebuffer on each plane, each
+        CRTC's mode and whether it is on; not the flags of the last change."""
+        kept = []
+        for line in self.vm.out("cat /sys/kernel/debug/dri/0/state").splitlines():
+            if not line.startswith("\t"):
+                kept.append(line)
+            elif not line.startswith("\t\t") and line.strip().split("=")[0].split(":")[0] in (
+                    "crtc", "fb", "enable", "active", "mode"):
+                kept.append(line.strip())
+        return "\n".join(kept)
 
     def _marks_shown(self, fb, rows, cols, colours, timeout):
         """Clears the console, writes the marks and waits until the display
