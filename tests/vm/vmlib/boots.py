@@ -17,10 +17,6 @@ class Boot:
     agent: str = "/dev/ttyS1"    # the command agent's port
     # Options for modules loaded only as another one's dependency.
     dep_options: dict = field(default_factory=dict)
-    # What the monitor shows is the driver's own display: scenarios check it
-    # with screendump. False where the framebuffer is the kernel's vfb, which
-    # no display shows.
-    display: bool = True
     # /dev/fb0 exists (the DRM core's fbdev emulation, or vfb).
     fbdev: bool = True
     # The display's bits per pixel at boot, and the lengths of its red, green
@@ -43,10 +39,13 @@ X86_SERIAL = ["-serial", "chardev:log", "-serial", "chardev:ctl"]
 VFB_OPTIONS = "vfb_enable=1 videomemorysize=10485760 mode_option=1280x720M-16"
 
 BOOTS = {b.name: b for b in [
+    # The kernel's virtual framebuffer, which no display shows (the monitor
+    # shows QEMU's VGA text screen): the scenarios that take screendumps run
+    # on the other boots.
     Boot("vfb", "amd64", X86, ["-vga", "std"] + X86_SERIAL,
          [("vfb", VFB_OPTIONS), ("psmouse", ""), ("snd-aloop", "")],
          ["/dev/fb0", "/dev/input/mouse0", "/dev/snd/pcmC0D0p"],
-         display=False, bits=16, fields=(5, 6, 5), sound=True),
+         bits=16, fields=(5, 6, 5), sound=True),
     # QEMU's standard VGA with its Bochs display interface: 32 bits per pixel.
     Boot("bochs", "amd64", X86, ["-vga", "std"] + X86_SERIAL,
          [("bochs", "")], ["/dev/fb0"]),
