@@ -12,6 +12,7 @@
 
 #include "core/dseg.h"
 #include "core/signals.h"
+#include "graphics/depth.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
 #include "platform/framebuffer.h"
@@ -51,7 +52,10 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     close(fd);
     return false;
   }
-  const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  // Enough for the widest pixel drawing stores at this depth (two bytes from
+  // 9 to 15 bits), but never more than the device holds.
+  std::uint64_t bytes = drawable_bytes(v.xres, v.yres, v.bits_per_pixel);
+  if (f.smem_len != 0) bytes = std::min<std::uint64_t>(bytes, f.smem_len);
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
@@ -102,7 +106,7 @@ void adopt_handle(int fd) {
 std::size_t screen_bytes() { return mapped; }
 
 void place_screen(Addr framebuf, std::size_t bytes) {
-  const std::uint32_t bpp = bytes_per_pixel(dseg.scrdepth);
+  const std::uint32_t bpp = choose_depth_class().widest_bytes;
   if (framebuf == 0) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
     bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
@@ -137,7 +141,8 @@ void setfbp() {
   // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
   std::snprintf(problem, sizeof problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
                 why);
-  place_screen(0, std::size_t{dseg.scrwidth} * dseg.scrheight * bytes_per_pixel(dseg.scrdepth));
+  place_screen(0, static_cast<std::size_t>(std::min<std::uint64_t>(
+                     drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
 
 void nopage2() { restore_virtual_height(); }

@@ -1,12 +1,23 @@
-// One pixel by depth class: the bodies of the point and read operations,
-// shared with lines, glyphs and scrolling so that they pay no call per pixel.
+// One pixel: its place in application memory, the class-32 blend, and the
+// point and read operations that lines, glyphs, scrolling and the pointer
+// share, each clipped against the drawable area and then handed to the
+// screen's depth class.
 #pragma once
 
 #include <cstdint>
 
 #include "core/dseg.h"
+#include "graphics/depth.h"
 
 namespace fbrt {
+
+// The application address of pixel number y x scrwidth + x for pixels of
+// `bytes` bytes. Every product and sum wraps at 2^32, as 32-bit addresses
+// do: whatever the run-state fields hold (they lie in application memory),
+// the place stays inside the window, where a wrong one faults.
+inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
+  return dseg.framebuf + (y * dseg.scrwidth + x) * bytes;
+}
 
 // The class-32 blend. Each byte is built from the colour's byte n and the old
 // byte o by two accumulators halved once per opacity bit, from bit 0 up:
@@ -31,27 +42,14 @@ inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
   return static_cast<std::uint32_t>(s | (s >> 16)) | 0xFF000000u;
 }
 
-// Writes one pixel of the drawable area; the caller has clipped (x, y).
-// The depth classes are tested in the order of how often they are drawn:
-// class 8 (every mode of the clock's menu) first, a class-0 exclusive-or
-// last, so that the common classes pay one or two compares.
-inline void put_pixel(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
-  const std::uint32_t index = y * dseg.scrwidth + x;
-  const std::uint32_t depth = dseg.scrdepth;
-  std::byte* const fb = window_base + dseg.framebuf;
-  if (depth == 8) {
-    reinterpret_cast<std::uint8_t*>(fb)[index] = static_cast<std::uint8_t>(c);
-  } else if (depth - 9u < 15u) {  // 9 to 23
-    reinterpret_cast<std::uint16_t*>(fb)[index] = static_cast<std::uint16_t>(c);
-  } else if (depth == 24) {
-    reinterpret_cast<std::uint32_t*>(fb)[index] = c | 0xFF000000u;
-  } else if (depth > 24) {
-    auto* p = reinterpret_cast<std::uint32_t*>(fb) + index;
-    *p = blend(c, *p);
-  } else {
-    auto* p = reinterpret_cast<std::uint8_t*>(fb) + index;
-    *p = (c & 0x80u) ? static_cast<std::uint8_t>((c ^ *p) & 127u) : static_cast<std::uint8_t>(c);
-  }
+// The blend at the two ends of the opacity range, where one side drops out:
+// floor(v * 255 / 256) is v - 1 for every byte v from 1 to 255 and 0 for 0.
+// At opacity 255 that is the colour's bytes whatever was there, at opacity 0
+// the old pixel's, so neither needs the multiplications.
+inline std::uint32_t one_darker(std::uint32_t v) {
+  const std::uint32_t x = v & 0x00FFFFFFu;
+  const std::uint32_t nonzero = (((x & 0x7F7F7Fu) + 0x7F7F7Fu) | x) & 0x808080u;
+  return (x - (nonzero >> 7)) | 0xFF000000u;
 }
 
 // The point operation without the pen: clips against the drawable area,
@@ -60,7 +58,7 @@ inline void plot(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  put_pixel(ux, uy, colour);
+  screen_class().point(ux, uy, colour);
 }
 
 // The read operation: the raw pixel, or 0 outside the drawable area and at
@@ -69,20 +67,7 @@ inline std::uint32_t read_pixel(std::int32_t x, std::int32_t y) {
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return 0;
-  const std::uint32_t index = uy * dseg.scrwidth + ux;
-  const std::byte* const fb = window_base + dseg.framebuf;
-  switch (dseg.scrdepth) {
-    case 0:
-    case 8:
-      return reinterpret_cast<const std::uint8_t*>(fb)[index];
-    case 16:
-      return reinterpret_cast<const std::uint16_t*>(fb)[index];
-    case 24:
-    case 32:
-      return reinterpret_cast<const std::uint32_t*>(fb)[index];
-    default:
-      return 0;
-  }
+  return screen_class().read(ux, uy);
 }
 
 }  // namespace fbrt

@@ -1,0 +1,148 @@
+// The pixel routines of a depth class, written once over its store (see
+// depth_stores.h). Every routine is handed coordinates inside the drawable
+// area, reads the geometry once, and steps through memory by 32-bit
+// application addresses.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/depth.h"
+#include "graphics/depth_stores.h"
+#include "graphics/plot.h"
+#include "graphics/screen.h"
+
+namespace fbrt::routines {
+
+using stores::load;
+using stores::store;
+
+template <class S>
+inline constexpr u32 kBytes = sizeof(typename S::Pixel);
+
+template <class S>
+inline void put(Addr a, u32 colour) {
+  using P = typename S::Pixel;
+  store<P>(a, S::combines(colour) ? S::combine(load<P>(a), colour) : S::fixed(colour));
+}
+
+template <class S>
+void point(u32 x, u32 y, u32 colour) {
+  put<S>(pixel_addr(x, y, kBytes<S>), colour);
+}
+
+template <class T>
+u32 read(u32 x, u32 y) {
+  return load<T>(pixel_addr(x, y, sizeof(T)));
+}
+
+inline u32 read_none(u32, u32) { return 0; }
+
+// A run of `count` pixels, in the pieces of screen.h.
+template <class T>
+void fill(Addr a, u32 count, T value) {
+  constexpr u32 kPiece = kPieceBytes / sizeof(T);
+  while (count != 0) {
+    const u32 n = std::min(count, kPiece);
+    std::byte* p = ptr(a);
+    if constexpr (sizeof(T) == 1) {
+      std::memset(p, value, n);
+    } else {
+      for (u32 i = 0; i < n; ++i) std::memcpy(p + std::size_t{i} * sizeof(T), &value, sizeof(T));
+    }
+    a += n * static_cast<u32>(sizeof(T));
+    count -= n;
+  }
+}
+
+template <class S>
+void run(u32 x, u32 y, u32 count, u32 colour) {
+  using P = typename S::Pixel;
+  Addr a = pixel_addr(x, y, kBytes<S>);
+  if (!S::combines(colour)) return fill<P>(a, count, S::fixed(colour));
+  for (u32 i = 0; i < count; ++i, a += kBytes<S>) store<P>(a, S::combine(load<P>(a), colour));
+}
+
+// The line's points from the first drawable one: the address moves by one
+// pixel along the major axis, or by that and one row or pixel along the
+// minor axis, as the error term says.
+template <class S, bool kDashed>
+void walk_points(const Walk& w) {
+  const u32 row = dseg.scrwidth * kBytes<S>;
+  const u32 along_x = static_cast<u32>(w.sx) * kBytes<S>;
+  const u32 along_y = static_cast<u32>(w.sy) * row;
+  const u32 straight_step = w.x_major ? along_x : along_y;
+  const u32 diagonal_step = along_x + along_y;
+  const u32 colour = w.colour;
+  Addr a = pixel_addr(w.x, w.y, kBytes<S>);
+  std::int64_t e = w.error;
+  u32 pattern = w.pattern;
+  for (u32 i = 0;; ++i) {
+    if constexpr (kDashed) {
+      const u32 skip = (pattern >> 7) & 1u;
+      pattern = ((pattern << 1) | skip) & 255u;
+      if (!skip) put<S>(a, colour);
+    } else {
+      put<S>(a, colour);
+    }
+    if (i == w.last) break;
+    if (e < 0) {
+      e += w.straight;
+      a += straight_step;
+    } else {
+      e += w.diagonal;
+      a += diagonal_step;
+    }
+  }
+}
+
+template <class S>
+void walk(const Walk& w) {
+  if (w.pattern != 0)
+    walk_points<S, true>(w);
+  else
+    walk_points<S, false>(w);
+}
+
+// A glyph row by row. Where neither colour needs the old pixel, a whole row
+// of eight is made in registers and stored at once; otherwise each pixel
+// that changes is stored as a point would store it.
+template <class S>
+void glyph(const GlyphCell& g) {
+  using P = typename S::Pixel;
+  const u32 row = dseg.scrwidth * kBytes<S>;
+  Addr line = pixel_addr(g.x, g.y, kBytes<S>);
+  const bool whole_rows =
+      g.both && g.columns == 8 && !S::combines(g.foreground) && !S::combines(g.background);
+  const P fg = S::fixed(g.foreground), bg = S::fixed(g.background);
+  for (u32 r = 0; r < g.rows; ++r, line += row) {
+    const u32 bits = peek8(g.bits + g.row0 + r) << g.first_bit;
+    if (whole_rows) {
+      P px[8];
+      for (u32 k = 0; k < 8; ++k) px[k] = ((bits << k) & 0x80u) ? fg : bg;
+      std::memcpy(ptr(line), px, sizeof px);
+      continue;
+    }
+    Addr a = line;
+    for (u32 k = 0; k < g.columns; ++k, a += kBytes<S>) {
+      const bool set = ((bits << k) & 0x80u) != 0;
+      if (set)
+        put<S>(a, g.foreground);
+      else if (g.both)
+        put<S>(a, g.background);
+    }
+  }
+}
+
+// The routines of one store and one read, as a descriptor holds them.
+template <class S, u32 (*kRead)(u32, u32)>
+struct Routines {
+  static constexpr auto point = routines::point<S>;
+  static constexpr auto read = kRead;
+  static constexpr auto run = routines::run<S>;
+  static constexpr auto walk = routines::walk<S>;
+  static constexpr auto glyph = routines::glyph<S>;
+};
+
+}  // namespace fbrt::routines
