@@ -24,9 +24,15 @@ extern "C" void intr40() {
   } else if (rows > (drawable - row) / pitch + 1) {
     rows = (drawable - row) / pitch + 1;
   }
-  // Each row from its own 32-bit address, as every place in the screen is.
-  Addr at = dseg.framebuf;
-  for (std::uint64_t r = 0; r < rows; ++r, at += static_cast<u32>(pitch)) zero_bytes(at, row);
+  // Each row from its own 32-bit address, as every place in the screen is;
+  // rows that follow each other with no gap are one run.
+  const auto zero = first_clear_reads_first() ? zero_changed_pages : zero_bytes;
+  const Addr at = dseg.framebuf;
+  if (pitch == row) {
+    zero(at, row * rows);
+  } else {
+    for (std::uint64_t r = 0; r < rows; ++r) zero(at + static_cast<u32>(r * pitch), row);
+  }
   dseg.penx = 0;
   dseg.peny = 0;
 }

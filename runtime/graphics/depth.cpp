@@ -28,13 +28,16 @@ constexpr u32 kOpaqueBlack = 0xFF000000u;
 // 24, none where the top byte is an opacity.
 constexpr u32 kLowPattern = 8, kHighPattern = 24;
 
-template <class R>
-constexpr DepthClass make(u32 row_bytes, u32 point_bytes, u32 pattern_shift, u32 pattern_mask,
-                          bool palette, bool blends, u32 reset_attribute,
-                          TextColours (*decode)(u32)) {
+template <class S>
+constexpr DepthClass make(u32 row_bytes, bool reads, u32 pattern_shift, u32 pattern_mask,
+                          bool palette, u32 reset_attribute, TextColours (*decode)(u32)) {
+  using R = Routines<S>;
+  constexpr u32 point_bytes = sizeof(typename S::Pixel);
+  constexpr bool blends = S::kind == Store::blend32;
   return DepthClass{
       .row_bytes = row_bytes,
       .point_bytes = point_bytes,
+      .read_bytes = reads ? point_bytes : 0,
       .widest_bytes = row_bytes > point_bytes ? row_bytes : point_bytes,
       .pattern_shift = pattern_shift,
       .pattern_mask = pattern_mask,
@@ -47,8 +50,7 @@ constexpr DepthClass make(u32 row_bytes, u32 point_bytes, u32 pattern_shift, u32
       .pointer_fill = palette ? 31u : kWhite,
       .pointer_outline = blends ? kOpaqueBlack : 0u,
       .decode = decode,
-      .point = R::point,
-      .read = R::read,
+      .store = R::store,
       .run = R::run,
       .walk = R::walk,
       .glyph = R::glyph,
@@ -62,24 +64,18 @@ using attribute::nibbles;
 using attribute::on_black;
 
 // clang-format off
-constexpr DepthClass kClass0 =
-    make<Routines<Xor8, read<std::uint8_t>>>(1, 1, kLowPattern, 255, true, false, 7, nibbles);
-constexpr DepthClass kBelow8 =
-    make<Routines<Xor8, read_none>>(1, 1, kLowPattern, 255, true, false, 7, nibbles);
-constexpr DepthClass kClass8 =
-    make<Routines<Byte8, read<std::uint8_t>>>(1, 1, kLowPattern, 255, true, false, 7, bytes);
-constexpr DepthClass kBelow16 =
-    make<Routines<Word16, read_none>>(1, 2, kLowPattern, 255, false, false, 7, halves);
-constexpr DepthClass kClass16 =
-    make<Routines<Word16, read<std::uint16_t>>>(2, 2, kHighPattern, 255, false, false, 7, attr16_nibbles);
-constexpr DepthClass kBelow24 =
-    make<Routines<Word16, read_none>>(4, 2, kHighPattern, 255, false, false, kGrey, halves);
-constexpr DepthClass kClass24 =
-    make<Routines<Opaque32, read<std::uint32_t>>>(4, 4, kHighPattern, 255, false, false, kGrey, on_black);
-constexpr DepthClass kAbove24 =
-    make<Routines<Blend32, read_none>>(4, 4, 0, 0, false, true, kGrey, on_black);
-constexpr DepthClass kClass32 =
-    make<Routines<Blend32, read<std::uint32_t>>>(4, 4, 0, 0, false, true, kGrey, on_black);
+// Row bytes, whether a read gives the pixel, the dash pattern's shift and
+// mask, palette colours, the text device's reset attribute, the attribute's
+// decoding.
+constexpr DepthClass kClass0  = make<Xor8>    (1, true,  kLowPattern,  255,  true,    7,      nibbles);
+constexpr DepthClass kBelow8  = make<Xor8>    (1, false, kLowPattern,  255,  true,    7,      nibbles);
+constexpr DepthClass kClass8  = make<Byte8>   (1, true,  kLowPattern,  255,  true,    7,      bytes);
+constexpr DepthClass kBelow16 = make<Word16>  (1, false, kLowPattern,  255,  false,   7,      halves);
+constexpr DepthClass kClass16 = make<Word16>  (2, true,  kHighPattern, 255,  false,   7,      attr16_nibbles);
+constexpr DepthClass kBelow24 = make<Word16>  (4, false, kHighPattern, 255,  false,   kGrey,  halves);
+constexpr DepthClass kClass24 = make<Opaque32>(4, true,  kHighPattern, 255,  false,   kGrey,  on_black);
+constexpr DepthClass kAbove24 = make<Blend32> (4, false, 0,            0,    false,   kGrey,  on_black);
+constexpr DepthClass kClass32 = make<Blend32> (4, true,  0,            0,    false,   kGrey,  on_black);
 // clang-format on
 
 }  // namespace
@@ -97,13 +93,13 @@ const DepthClass& depth_class(u32 depth) {
 }
 
 namespace detail {
-ChosenClass chosen_class = {16, &kClass16};
+ChosenClass chosen_class = {16, kClass16.store, &kClass16};
 }  // namespace detail
 
 const DepthClass& choose_depth_class() {
   const u32 depth = dseg.scrdepth;
   const DepthClass& cls = depth_class(depth);
-  detail::chosen_class = {depth, &cls};
+  detail::chosen_class = {depth, cls.store, &cls};
   return cls;
 }
 

@@ -40,12 +40,19 @@ struct GlyphCell {
   bool both = false;
 };
 
+// How a point stores its colour: the low byte, or an exclusive-or with the
+// old byte when bit 7 is set (class 0); the low byte (8); the low 16 bits;
+// 24-bit colour made opaque (24); the blend (32).
+enum class Store : std::uint8_t { xor8, byte8, word16, opaque32, blend32 };
+
 struct DepthClass {
   // Bytes per pixel of a row, for the clear and the picture copy; also the
   // bits per pixel a mode switch asks of the device (8 times this).
   u32 row_bytes;
-  // Bytes a point stores and a read fetches, at pixel number y x scrwidth + x.
+  // Bytes a point stores and a read fetches (0: a read gives 0), at pixel
+  // number y x scrwidth + x.
   u32 point_bytes;
+  u32 read_bytes;
   // The larger of the two: every drawable pixel must have this many bytes
   // behind it in the mapping.
   u32 widest_bytes;
@@ -61,9 +68,9 @@ struct DepthClass {
   u32 pointer_fill, pointer_outline;
   TextColours (*decode)(u32 attribute);
 
-  // Pixel routines; coordinates lie inside the drawable area.
-  void (*point)(u32 x, u32 y, u32 colour);
-  u32 (*read)(u32 x, u32 y);
+  // Pixel routines; coordinates lie inside the drawable area. A single point
+  // and read are made inline from `store` and `read_bytes` (graphics/plot.h).
+  Store store;
   // `count` points of one colour from (x, y) to the right, as that many
   // single points would leave them.
   void (*run)(u32 x, u32 y, u32 count, u32 colour);
@@ -78,6 +85,7 @@ const DepthClass& depth_class(u32 depth);
 namespace detail {
 struct ChosenClass {
   u32 depth;
+  Store store;  // the class's, beside its depth for the single point
   const DepthClass* cls;
 };
 extern ChosenClass chosen_class;
@@ -94,6 +102,14 @@ inline const DepthClass& screen_class() {
   if (c.depth != dseg.scrdepth) [[unlikely]]
     return choose_depth_class();
   return *c.cls;
+}
+
+// The same, or null when scrdepth has changed since the choice: for the
+// operations called once per pixel or line, which then choose again off
+// their fast path and so keep it free of a call.
+inline const detail::ChosenClass* current_choice() {
+  const detail::ChosenClass& c = detail::chosen_class;
+  return c.depth == dseg.scrdepth ? &c : nullptr;
 }
 
 }  // namespace fbrt

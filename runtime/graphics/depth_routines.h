@@ -5,8 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "graphics/depth.h"
 #include "graphics/depth_stores.h"
@@ -16,28 +18,11 @@
 namespace fbrt::routines {
 
 using stores::load;
+using stores::put;
 using stores::store;
 
 template <class S>
 inline constexpr u32 kBytes = sizeof(typename S::Pixel);
-
-template <class S>
-inline void put(Addr a, u32 colour) {
-  using P = typename S::Pixel;
-  store<P>(a, S::combines(colour) ? S::combine(load<P>(a), colour) : S::fixed(colour));
-}
-
-template <class S>
-void point(u32 x, u32 y, u32 colour) {
-  put<S>(pixel_addr(x, y, kBytes<S>), colour);
-}
-
-template <class T>
-u32 read(u32 x, u32 y) {
-  return load<T>(pixel_addr(x, y, sizeof(T)));
-}
-
-inline u32 read_none(u32, u32) { return 0; }
 
 // A run of `count` pixels, in the pieces of screen.h.
 template <class T>
@@ -48,6 +33,13 @@ void fill(Addr a, u32 count, T value) {
     std::byte* p = ptr(a);
     if constexpr (sizeof(T) == 1) {
       std::memset(p, value, n);
+    } else if constexpr (sizeof(T) == sizeof(wchar_t)) {
+      // The C library's wide fill has the widest stores for four-byte
+      // pixels; it takes them aligned.
+      if (reinterpret_cast<std::uintptr_t>(p) % alignof(wchar_t) == 0)
+        std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+      else
+        for (u32 i = 0; i < n; ++i) std::memcpy(p + std::size_t{i} * sizeof(T), &value, sizeof(T));
     } else {
       for (u32 i = 0; i < n; ++i) std::memcpy(p + std::size_t{i} * sizeof(T), &value, sizeof(T));
     }
@@ -105,6 +97,43 @@ void walk(const Walk& w) {
     walk_points<S, false>(w);
 }
 
+// Masks for the eight pixels of a glyph row as 64-bit words of pixel
+// memory: entry v of the table for N-byte pixels has every bit of pixel k
+// set where bit (8/N - 1 - k) of v is, pixel 0 (the leftmost, the top bit
+// of the font's byte) at the lowest address.
+template <u32 N>
+struct RowMasks {
+  static constexpr u32 kLanes = 8 / N;
+  std::uint64_t mask[1u << kLanes] = {};
+  constexpr RowMasks() {
+    const std::uint64_t lane = N == 4 ? 0xFFFFFFFFull : (std::uint64_t{1} << (8 * N)) - 1;
+    for (u32 v = 0; v < (1u << kLanes); ++v)
+      for (u32 k = 0; k < kLanes; ++k)
+        if (v & (1u << (kLanes - 1 - k))) mask[v] |= lane << (8 * N * k);
+  }
+};
+template <u32 N>
+inline constexpr RowMasks<N> kRowMasks{};
+
+// Eight pixels from the row's bits, foreground where a bit is set: N words
+// of 64 bits, each a selection between the two colours repeated.
+template <class P>
+inline void store_row(Addr a, u32 bits, P fg, P bg) {
+  constexpr u32 N = sizeof(P);
+  constexpr u32 lanes = 8 / N;
+  constexpr std::uint64_t repeat = N == 1   ? 0x0101010101010101ull
+                                   : N == 2 ? 0x0001000100010001ull
+                                            : 0x0000000100000001ull;
+  const std::uint64_t f = fg * repeat, b = bg * repeat;
+  std::uint64_t words[N];
+  for (u32 j = 0; j < N; ++j) {
+    const std::uint64_t m =
+        kRowMasks<N>.mask[(bits >> (8 - (j + 1) * lanes)) & ((1u << lanes) - 1)];
+    words[j] = (f & m) | (b & ~m);
+  }
+  std::memcpy(ptr(a), words, sizeof words);
+}
+
 // A glyph row by row. Where neither colour needs the old pixel, a whole row
 // of eight is made in registers and stored at once; otherwise each pixel
 // that changes is stored as a point would store it.
@@ -113,17 +142,16 @@ void glyph(const GlyphCell& g) {
   using P = typename S::Pixel;
   const u32 row = dseg.scrwidth * kBytes<S>;
   Addr line = pixel_addr(g.x, g.y, kBytes<S>);
-  const bool whole_rows =
-      g.both && g.columns == 8 && !S::combines(g.foreground) && !S::combines(g.background);
-  const P fg = S::fixed(g.foreground), bg = S::fixed(g.background);
+  const bool whole_rows = std::endian::native == std::endian::little && g.both && g.columns == 8 &&
+                          !S::combines(g.foreground) && !S::combines(g.background);
+  if (whole_rows) {
+    const P fg = S::fixed(g.foreground), bg = S::fixed(g.background);
+    for (u32 r = 0; r < g.rows; ++r, line += row)
+      store_row<P>(line, peek8(g.bits + g.row0 + r), fg, bg);
+    return;
+  }
   for (u32 r = 0; r < g.rows; ++r, line += row) {
     const u32 bits = peek8(g.bits + g.row0 + r) << g.first_bit;
-    if (whole_rows) {
-      P px[8];
-      for (u32 k = 0; k < 8; ++k) px[k] = ((bits << k) & 0x80u) ? fg : bg;
-      std::memcpy(ptr(line), px, sizeof px);
-      continue;
-    }
     Addr a = line;
     for (u32 k = 0; k < g.columns; ++k, a += kBytes<S>) {
       const bool set = ((bits << k) & 0x80u) != 0;
@@ -135,11 +163,10 @@ void glyph(const GlyphCell& g) {
   }
 }
 
-// The routines of one store and one read, as a descriptor holds them.
-template <class S, u32 (*kRead)(u32, u32)>
+// The routines of one store, as a descriptor holds them.
+template <class S>
 struct Routines {
-  static constexpr auto point = routines::point<S>;
-  static constexpr auto read = kRead;
+  static constexpr Store store = S::kind;
   static constexpr auto run = routines::run<S>;
   static constexpr auto walk = routines::walk<S>;
   static constexpr auto glyph = routines::glyph<S>;

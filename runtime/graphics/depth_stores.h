@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "core/dseg.h"
-#include "graphics/plot.h"
+#include "graphics/blend.h"
+#include "graphics/depth.h"
 
 namespace fbrt::stores {
 
@@ -29,6 +30,7 @@ inline void store(Addr a, T v) {
 // byte, which keeps the result below 128.
 struct Xor8 {
   using Pixel = std::uint8_t;
+  static constexpr Store kind = Store::xor8;
   static bool combines(u32 c) { return (c & 0x80u) != 0; }
   static Pixel fixed(u32 c) { return static_cast<Pixel>(c); }
   static Pixel combine(Pixel old, u32 c) { return static_cast<Pixel>((c ^ old) & 127u); }
@@ -38,6 +40,7 @@ struct Xor8 {
 template <class T>
 struct Plain {
   using Pixel = T;
+  static constexpr Store kind = sizeof(T) == 1 ? Store::byte8 : Store::word16;
   static bool combines(u32) { return false; }
   static Pixel fixed(u32 c) { return static_cast<Pixel>(c); }
   static Pixel combine(Pixel, u32 c) { return fixed(c); }
@@ -46,6 +49,7 @@ struct Plain {
 // Class 24: 24-bit colour, always opaque.
 struct Opaque32 {
   using Pixel = std::uint32_t;
+  static constexpr Store kind = Store::opaque32;
   static bool combines(u32) { return false; }
   static Pixel fixed(u32 c) { return c | 0xFF000000u; }
   static Pixel combine(Pixel, u32 c) { return fixed(c); }
@@ -56,11 +60,19 @@ struct Opaque32 {
 // the old pixel one level darker; only in between do both take part.
 struct Blend32 {
   using Pixel = std::uint32_t;
+  static constexpr Store kind = Store::blend32;
   static bool combines(u32 c) { return (c >> 24) != 255u; }
   static Pixel fixed(u32 c) { return one_darker(c); }
   static Pixel combine(Pixel old, u32 c) {
     return (c >> 24) == 0 ? one_darker(old) : blend(c, old);
   }
 };
+
+// One pixel at `a` as a point of `colour` leaves it.
+template <class S>
+inline void put(Addr a, u32 colour) {
+  using P = typename S::Pixel;
+  store<P>(a, S::combines(colour) ? S::combine(load<P>(a), colour) : S::fixed(colour));
+}
 
 }  // namespace fbrt::stores

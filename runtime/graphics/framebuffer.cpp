@@ -106,7 +106,7 @@ void adopt_handle(int fd) {
 std::size_t screen_bytes() { return mapped; }
 
 void place_screen(Addr framebuf, std::size_t bytes) {
-  const std::uint32_t bpp = choose_depth_class().widest_bytes;
+  const std::uint32_t bpp = new_screen().widest_bytes;
   if (framebuf == 0) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
     bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));

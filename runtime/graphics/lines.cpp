@@ -8,6 +8,9 @@
 
 #include "core/dseg.h"
 #include "graphics/depth.h"
+#include "graphics/plot.h"
+#include "graphics/screen.h"
+#include "system/fill.h"
 
 namespace fbrt {
 
@@ -79,30 +82,32 @@ std::uint32_t rotate8(std::uint32_t pattern, std::int64_t steps) {
 }
 
 // An undashed line along one row: its drawable part is one run. The pixels
-// are the same whichever way the walk would go.
-void horizontal_run(const DepthClass& cls, std::int64_t x0, std::int64_t x1, std::int32_t y,
-                    std::uint32_t colour) {
+// are the same whichever way the walk would go. At class 8 the run is the
+// byte fill of intr101, called straight from here: a box of the clock is
+// hundreds of these, and each costs little more than the call.
+inline void horizontal_run(const DepthClass& cls, std::int32_t x0, std::int32_t x1, std::int32_t y,
+                           std::uint32_t colour) {
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2) return;
-  const std::int64_t from = std::max<std::int64_t>(std::min(x0, x1), 0);
+  const std::int64_t from = std::max<std::int32_t>(std::min(x0, x1), 0);
   const std::int64_t to = std::min<std::int64_t>(std::max(x0, x1), std::int64_t{dseg.scrwidth} - 1);
   if (from > to) return;
-  cls.run(static_cast<std::uint32_t>(from), uy, static_cast<std::uint32_t>(to - from + 1), colour);
+  const auto first = static_cast<std::uint32_t>(from);
+  const auto count = static_cast<std::uint32_t>(to - from + 1);
+  if (cls.store == Store::byte8 && count <= kPieceBytes)
+    return fill_bytes(ptr(pixel_addr(first, uy, 1)), static_cast<std::uint8_t>(colour), count);
+  cls.run(first, uy, count, colour);
 }
 
-}  // namespace
-
-}  // namespace fbrt
-
-extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value) {
-  using namespace fbrt;
-  const DepthClass& cls = screen_class();
-  const auto colour = static_cast<std::uint32_t>(colour_value);
-  const std::uint32_t pattern = (colour >> cls.pattern_shift) & cls.pattern_mask;
-  const std::int32_t px = dseg.penx, py = dseg.peny;
-  dseg.penx = x;
-  dseg.peny = y;
-  if (y == py && pattern == 0) return horizontal_run(cls, px, x, y, colour);
+// Every other line: only the steps whose both coordinates lie on the screen
+// draw. A line between far-away ends (up to 2^32 steps) starts at the first
+// of them with the state the walk would have reached there, and stops at
+// the last.
+[[gnu::noinline]] void walk_line(const DepthClass& cls, std::int32_t px, std::int32_t py,
+                                 std::int32_t x, std::int32_t y, std::uint32_t colour,
+                                 std::uint32_t pattern) {
+  const std::uint32_t width = dseg.scrwidth, height = dseg.scrheight2;
+  if (width == 0 || height == 0) return;
   // Differences in 64 bits: the pen and the end may be any 32-bit values.
   std::int64_t dx = std::int64_t{x} - px, dy = std::int64_t{y} - py;
   const std::int32_t sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
@@ -110,11 +115,6 @@ extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value
   dy = dy < 0 ? -dy : dy;
   const bool x_major = dx >= dy;
   const std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
-  const std::uint32_t width = dseg.scrwidth, height = dseg.scrheight2;
-  if (width == 0 || height == 0) return;
-  // Only the steps whose both coordinates lie on the screen draw: a line
-  // between far-away ends (up to 2^32 steps) starts at the first of them
-  // with the state the walk would have reached there, and stops at the last.
   const std::int32_t from_major = x_major ? px : py, from_minor = x_major ? py : px;
   const std::int32_t dir_major = x_major ? sx : sy, dir_minor = x_major ? sy : sx;
   Steps steps = inside(from_major, dir_major, x_major ? width : height, Steps{0, major},
@@ -139,4 +139,29 @@ extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value
   w.pattern = rotate8(pattern, steps.first);
   w.colour = colour;
   cls.walk(w);
+}
+
+[[gnu::noinline, gnu::cold]] void line_after_choosing(std::int32_t x, std::int32_t y,
+                                                      std::int32_t colour) {
+  choose_depth_class();
+  intr42(x, y, colour);
+}
+
+}  // namespace
+
+}  // namespace fbrt
+
+extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value) {
+  using namespace fbrt;
+  const detail::ChosenClass* chosen = current_choice();
+  if (!chosen) [[unlikely]]
+    return line_after_choosing(x, y, colour_value);
+  const DepthClass& cls = *chosen->cls;
+  const auto colour = static_cast<std::uint32_t>(colour_value);
+  const std::uint32_t pattern = (colour >> cls.pattern_shift) & cls.pattern_mask;
+  const std::int32_t px = dseg.penx, py = dseg.peny;
+  dseg.penx = x;
+  dseg.peny = y;
+  if (y == py && pattern == 0) return horizontal_run(cls, px, x, y, colour);
+  walk_line(cls, px, py, x, y, colour, pattern);
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "core/dseg.h"
+#include "graphics/blend.h"
 #include "graphics/depth.h"
+#include "graphics/depth_stores.h"
 
 namespace fbrt {
 
@@ -19,37 +21,31 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
   return dseg.framebuf + (y * dseg.scrwidth + x) * bytes;
 }
 
-// The class-32 blend. Each byte is built from the colour's byte n and the old
-// byte o by two accumulators halved once per opacity bit, from bit 0 up:
-// P takes n before halving when the bit is set, Q takes o when it is clear.
-// Because floor((floor(x) + m) / 2) = floor((x + m) / 2) for whole m, the
-// halvings collapse: P = floor(n * a / 256) and Q = floor(o * (255 - a) / 256),
-// and P + Q never exceeds 254, so the limit at 255 never applies. Each byte
-// sits in its own 16-bit lane, where a product of two bytes fits, so one
-// multiplication blends all of them. The top byte is then forced opaque.
-inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
-  constexpr std::uint64_t kLow8 = 0x00FF00FF00FF00FFull;
-  const auto spread = [](std::uint32_t v) {
-    std::uint64_t x = v & 0x00FFFFFFu;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    return (x | (x << 8)) & kLow8;
-  };
-  const std::uint64_t a = colour >> 24;
-  const std::uint64_t p = ((spread(colour) * a) >> 8) & kLow8;
-  const std::uint64_t q = ((spread(old) * (255 - a)) >> 8) & kLow8;
-  std::uint64_t s = p + q;
-  s = (s | (s >> 8)) & 0x0000FFFF0000FFFFull;
-  return static_cast<std::uint32_t>(s | (s >> 16)) | 0xFF000000u;
+// One point of the class at (x, y) inside the drawable area. A single point
+// costs too little for a call through the descriptor (the indirect call
+// made intr41 half as slow again), so the class's store is chosen here,
+// inline, from the kind the descriptor names; class 8 is tested first, then
+// class 24.
+inline void put_point(Store store, u32 x, u32 y, u32 colour) {
+  using namespace stores;
+  if (store == Store::byte8) return put<Plain<std::uint8_t>>(pixel_addr(x, y, 1), colour);
+  if (store == Store::opaque32) return put<Opaque32>(pixel_addr(x, y, 4), colour);
+  if (store == Store::word16) return put<Plain<std::uint16_t>>(pixel_addr(x, y, 2), colour);
+  if (store == Store::blend32) return put<Blend32>(pixel_addr(x, y, 4), colour);
+  put<Xor8>(pixel_addr(x, y, 1), colour);
 }
 
-// The blend at the two ends of the opacity range, where one side drops out:
-// floor(v * 255 / 256) is v - 1 for every byte v from 1 to 255 and 0 for 0.
-// At opacity 255 that is the colour's bytes whatever was there, at opacity 0
-// the old pixel's, so neither needs the multiplications.
-inline std::uint32_t one_darker(std::uint32_t v) {
-  const std::uint32_t x = v & 0x00FFFFFFu;
-  const std::uint32_t nonzero = (((x & 0x7F7F7Fu) + 0x7F7F7Fu) | x) & 0x808080u;
-  return (x - (nonzero >> 7)) | 0xFF000000u;
+inline u32 get_point(const DepthClass& cls, u32 x, u32 y) {
+  switch (cls.read_bytes) {
+    case 1:
+      return stores::load<std::uint8_t>(pixel_addr(x, y, 1));
+    case 2:
+      return stores::load<std::uint16_t>(pixel_addr(x, y, 2));
+    case 4:
+      return stores::load<std::uint32_t>(pixel_addr(x, y, 4));
+    default:
+      return 0;
+  }
 }
 
 // The point operation without the pen: clips against the drawable area,
@@ -58,7 +54,7 @@ inline void plot(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  screen_class().point(ux, uy, colour);
+  put_point(screen_class().store, ux, uy, colour);
 }
 
 // The read operation: the raw pixel, or 0 outside the drawable area and at
@@ -67,7 +63,7 @@ inline std::uint32_t read_pixel(std::int32_t x, std::int32_t y) {
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return 0;
-  return screen_class().read(ux, uy);
+  return get_point(screen_class(), ux, uy);
 }
 
 }  // namespace fbrt

@@ -36,6 +36,19 @@ inline constexpr std::uint32_t kPieceBytes = 1u << 20;
 // Sets `bytes` bytes from `a` to zero, piece by piece.
 void zero_bytes(Addr a, std::uint64_t bytes);
 
+// The same, writing only the pages that hold anything but zeros.
+void zero_changed_pages(Addr a, std::uint64_t bytes);
+
+struct DepthClass;
+// What place_screen calls for the screen it has just placed: chooses the
+// screen's depth class and notes that its memory is newly mapped.
+const DepthClass& new_screen();
+
+// True once after new_screen, when the new screen's memory reads as cheaply
+// as it is written: its first clear then writes only the pages that need it
+// (see screen.cpp).
+bool first_clear_reads_first();
+
 // Copies `bytes` bytes from `from` to `to` in the same pieces.
 void copy_bytes(Addr to, Addr from, std::uint64_t bytes);
 

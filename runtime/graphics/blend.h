@@ -1,0 +1,41 @@
+// The class-32 blend of a colour over the old pixel, and its two ends.
+#pragma once
+
+#include <cstdint>
+
+namespace fbrt {
+
+// The class-32 blend. Each byte is built from the colour's byte n and the old
+// byte o by two accumulators halved once per opacity bit, from bit 0 up:
+// P takes n before halving when the bit is set, Q takes o when it is clear.
+// Because floor((floor(x) + m) / 2) = floor((x + m) / 2) for whole m, the
+// halvings collapse: P = floor(n * a / 256) and Q = floor(o * (255 - a) / 256),
+// and P + Q never exceeds 254, so the limit at 255 never applies. Each byte
+// sits in its own 16-bit lane, where a product of two bytes fits, so one
+// multiplication blends all of them. The top byte is then forced opaque.
+inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
+  constexpr std::uint64_t kLow8 = 0x00FF00FF00FF00FFull;
+  const auto spread = [](std::uint32_t v) {
+    std::uint64_t x = v & 0x00FFFFFFu;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & kLow8;
+  };
+  const std::uint64_t a = colour >> 24;
+  const std::uint64_t p = ((spread(colour) * a) >> 8) & kLow8;
+  const std::uint64_t q = ((spread(old) * (255 - a)) >> 8) & kLow8;
+  std::uint64_t s = p + q;
+  s = (s | (s >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(s | (s >> 16)) | 0xFF000000u;
+}
+
+// The blend at the two ends of the opacity range, where one side drops out:
+// floor(v * 255 / 256) is v - 1 for every byte v from 1 to 255 and 0 for 0.
+// At opacity 255 that is the colour's bytes whatever was there, at opacity 0
+// the old pixel's, so neither needs the multiplications.
+inline std::uint32_t one_darker(std::uint32_t v) {
+  const std::uint32_t x = v & 0x00FFFFFFu;
+  const std::uint32_t nonzero = (((x & 0x7F7F7Fu) + 0x7F7F7Fu) | x) & 0x808080u;
+  return (x - (nonzero >> 7)) | 0xFF000000u;
+}
+
+}  // namespace fbrt
