@@ -87,6 +87,8 @@ std::vector<Row> rows() {
     }
     for (auto* side : {fbrt_contenders, sdl_contenders, allegro_contenders})
       for (Contender& c : side(row.work)) row.entries.emplace_back(std::move(c));
+    if (row.work == Work::points8 || row.work == Work::points32 || row.work == Work::clock_pass8)
+      row.entries.emplace_back(call_floor(row.work));
   }
   return r;
 }
@@ -262,7 +264,7 @@ int main() {
     const Entry* best = nullptr;
     for (std::size_t i = 1; i < row.entries.size(); ++i) {
       const Entry& e = row.entries[i];
-      if (!e.excluded.empty()) continue;
+      if (!e.excluded.empty() || e.c.library == kCallFloor) continue;
       if (!best || median(e.samples) < median(best->samples)) best = &e;
     }
     if (!best) {
@@ -272,6 +274,11 @@ int main() {
     }
     print_row(row.name, median(mine.samples), best->c.library + " " + best->c.how,
               median(best->samples), row.target);
+    for (const Entry& e : row.entries)
+      if (e.c.library == kCallFloor && e.excluded.empty())
+        std::printf(
+            "    no call per point beats %s here (%.2f x the best peer): pen, clip, store\n",
+            duration(median(e.samples)).c_str(), median(e.samples) / median(best->samples));
   }
   for (int part = 0; part < 2; ++part) {
     const char* name =

@@ -101,6 +101,13 @@ std::vector<Contender> allegro_contenders(Work w);
 // class 24's store.
 Contender fbrt_opaque32(Work w);
 
+// For the workloads of single points (points8, points32, clock_pass8): the
+// same points through the least a library's point can be, a call that sets
+// the pen, clips and stores. It shows what no point operation called from
+// a program can undercut; it is never counted as a peer.
+inline const char* const kCallFloor = "call floor";
+Contender call_floor(Work w);
+
 // Whole programs, each started on a pseudo-terminal and timed to the byte
 // it writes after its first point or to its end.
 struct Program {

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fbrt {
 
 // The class-32 blend. Each byte is built from the colour's byte n and the old
@@ -33,9 +37,17 @@ inline std::uint32_t blend(std::uint32_t colour, std::uint32_t old) {
 // At opacity 255 that is the colour's bytes whatever was there, at opacity 0
 // the old pixel's, so neither needs the multiplications.
 inline std::uint32_t one_darker(std::uint32_t v) {
+#if defined(__SSE2__)
+  // One subtraction that stops at 0 in every byte: a third of the
+  // instructions of the word arithmetic below, where a single point at this
+  // class costs little more than its instructions.
+  const __m128i darker = _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_set1_epi8(1));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(darker)) | 0xFF000000u;
+#else
   const std::uint32_t x = v & 0x00FFFFFFu;
   const std::uint32_t nonzero = (((x & 0x7F7F7Fu) + 0x7F7F7Fu) | x) & 0x808080u;
   return (x - (nonzero >> 7)) | 0xFF000000u;
+#endif
 }
 
 }  // namespace fbrt

@@ -28,16 +28,16 @@ constexpr u32 kOpaqueBlack = 0xFF000000u;
 // 24, none where the top byte is an opacity.
 constexpr u32 kLowPattern = 8, kHighPattern = 24;
 
-template <class S>
-constexpr DepthClass make(u32 row_bytes, bool reads, u32 pattern_shift, u32 pattern_mask,
-                          bool palette, u32 reset_attribute, TextColours (*decode)(u32)) {
-  using R = Routines<S>;
+template <class S, bool kReads>
+constexpr DepthClass make(u32 row_bytes, u32 pattern_shift, u32 pattern_mask, bool palette,
+                          u32 reset_attribute, TextColours (*decode)(u32)) {
+  using R = Routines<S, kReads>;
   constexpr u32 point_bytes = sizeof(typename S::Pixel);
   constexpr bool blends = S::kind == Store::blend32;
   return DepthClass{
       .row_bytes = row_bytes,
       .point_bytes = point_bytes,
-      .read_bytes = reads ? point_bytes : 0,
+      .read_bytes = kReads ? point_bytes : 0,
       .widest_bytes = row_bytes > point_bytes ? row_bytes : point_bytes,
       .pattern_shift = pattern_shift,
       .pattern_mask = pattern_mask,
@@ -52,6 +52,7 @@ constexpr DepthClass make(u32 row_bytes, bool reads, u32 pattern_shift, u32 patt
       .decode = decode,
       .store = R::store,
       .run = R::run,
+      .pull = R::pull,
       .walk = R::walk,
       .glyph = R::glyph,
   };
@@ -64,18 +65,18 @@ using attribute::nibbles;
 using attribute::on_black;
 
 // clang-format off
-// Row bytes, whether a read gives the pixel, the dash pattern's shift and
-// mask, palette colours, the text device's reset attribute, the attribute's
-// decoding.
-constexpr DepthClass kClass0  = make<Xor8>    (1, true,  kLowPattern,  255,  true,    7,      nibbles);
-constexpr DepthClass kBelow8  = make<Xor8>    (1, false, kLowPattern,  255,  true,    7,      nibbles);
-constexpr DepthClass kClass8  = make<Byte8>   (1, true,  kLowPattern,  255,  true,    7,      bytes);
-constexpr DepthClass kBelow16 = make<Word16>  (1, false, kLowPattern,  255,  false,   7,      halves);
-constexpr DepthClass kClass16 = make<Word16>  (2, true,  kHighPattern, 255,  false,   7,      attr16_nibbles);
-constexpr DepthClass kBelow24 = make<Word16>  (4, false, kHighPattern, 255,  false,   kGrey,  halves);
-constexpr DepthClass kClass24 = make<Opaque32>(4, true,  kHighPattern, 255,  false,   kGrey,  on_black);
-constexpr DepthClass kAbove24 = make<Blend32> (4, false, 0,            0,    false,   kGrey,  on_black);
-constexpr DepthClass kClass32 = make<Blend32> (4, true,  0,            0,    false,   kGrey,  on_black);
+// The store, whether a read gives the pixel; row bytes, the dash pattern's
+// shift and mask, palette colours, the text device's reset attribute, the
+// attribute's decoding.
+constexpr DepthClass kClass0  = make<Xor8, true>     (1, kLowPattern,  255, true,  7,     nibbles);
+constexpr DepthClass kBelow8  = make<Xor8, false>    (1, kLowPattern,  255, true,  7,     nibbles);
+constexpr DepthClass kClass8  = make<Byte8, true>    (1, kLowPattern,  255, true,  7,     bytes);
+constexpr DepthClass kBelow16 = make<Word16, false>  (1, kLowPattern,  255, false, 7,     halves);
+constexpr DepthClass kClass16 = make<Word16, true>   (2, kHighPattern, 255, false, 7,     attr16_nibbles);
+constexpr DepthClass kBelow24 = make<Word16, false>  (4, kHighPattern, 255, false, kGrey, halves);
+constexpr DepthClass kClass24 = make<Opaque32, true> (4, kHighPattern, 255, false, kGrey, on_black);
+constexpr DepthClass kAbove24 = make<Blend32, false> (4, 0,            0,   false, kGrey, on_black);
+constexpr DepthClass kClass32 = make<Blend32, true>  (4, 0,            0,   false, kGrey, on_black);
 // clang-format on
 
 }  // namespace

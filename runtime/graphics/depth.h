@@ -42,7 +42,8 @@ struct GlyphCell {
 
 // How a point stores its colour: the low byte, or an exclusive-or with the
 // old byte when bit 7 is set (class 0); the low byte (8); the low 16 bits;
-// 24-bit colour made opaque (24); the blend (32).
+// 24-bit colour made opaque (24); the blend (32). The four-byte stores come
+// last.
 enum class Store : std::uint8_t { xor8, byte8, word16, opaque32, blend32 };
 
 struct DepthClass {
@@ -74,6 +75,9 @@ struct DepthClass {
   // `count` points of one colour from (x, y) to the right, as that many
   // single points would leave them.
   void (*run)(u32 x, u32 y, u32 count, u32 colour);
+  // `count` points from (x, y) to the right, each of the value read at the
+  // same column of row `from` (which lies in the drawable area): a scroll.
+  void (*pull)(u32 x, u32 y, u32 from, u32 count);
   void (*walk)(const Walk& w);
   void (*glyph)(const GlyphCell& g);
 };

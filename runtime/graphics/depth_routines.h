@@ -56,6 +56,27 @@ void run(u32 x, u32 y, u32 count, u32 colour) {
   for (u32 i = 0; i < count; ++i, a += kBytes<S>) store<P>(a, S::combine(load<P>(a), colour));
 }
 
+// Scrolling: each of `count` pixels of row y from x takes, as a point
+// stores it, the value a read gives at the same column of row `from`. A
+// plain store of a value read back is a copy, made whole where the two
+// rows do not overlap; every other store goes pixel by pixel, left to right.
+template <class S, bool kReads>
+void pull(u32 x, u32 y, u32 from, u32 count) {
+  using P = typename S::Pixel;
+  if constexpr (!kReads) {
+    run<S>(x, y, count, 0);
+  } else {
+    Addr to = pixel_addr(x, y, kBytes<S>);
+    Addr src = pixel_addr(x, from, kBytes<S>);
+    const std::uint64_t bytes = std::uint64_t{count} * kBytes<S>;
+    const bool apart = to - src >= bytes && src - to >= bytes;
+    if (S::kind == Store::byte8 || S::kind == Store::word16) {
+      if (apart) return copy_bytes(to, src, bytes);
+    }
+    for (u32 i = 0; i < count; ++i, to += kBytes<S>, src += kBytes<S>) put<S>(to, load<P>(src));
+  }
+}
+
 // The line's points from the first drawable one: the address moves by one
 // pixel along the major axis, or by that and one row or pixel along the
 // minor axis, as the error term says.
@@ -164,10 +185,11 @@ void glyph(const GlyphCell& g) {
 }
 
 // The routines of one store, as a descriptor holds them.
-template <class S>
+template <class S, bool kReads>
 struct Routines {
   static constexpr Store store = S::kind;
   static constexpr auto run = routines::run<S>;
+  static constexpr auto pull = routines::pull<S, kReads>;
   static constexpr auto walk = routines::walk<S>;
   static constexpr auto glyph = routines::glyph<S>;
 };

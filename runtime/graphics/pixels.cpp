@@ -10,9 +10,10 @@ namespace fbrt {
 
 namespace {
 
-// Apart from the point itself, so that the point pays for no stack frame.
-[[gnu::noinline, gnu::cold]] void point_after_choosing(u32 x, u32 y, u32 colour) {
-  put_point(choose_depth_class().store, x, y, colour);
+// Every other depth, by the screen's descriptor; apart from intr41 so that
+// the point pays for no stack frame.
+[[gnu::noinline]] void point_by_descriptor(u32 x, u32 y, u32 colour) {
+  put_point(screen_class().store, x, y, colour);
 }
 
 }  // namespace
@@ -21,17 +22,26 @@ namespace {
 
 extern "C" {
 
+// A single point is the cheapest operation there is, and every load counts:
+// reading the descriptor's choice made it a third slower than testing the
+// depth it was chosen for. So the four classes a mode switch sets test
+// scrdepth itself, in the order of how often they are drawn, each with the
+// store its descriptor names; every other depth goes by the descriptor.
 void intr41(std::int32_t x, std::int32_t y, std::int32_t colour) {
   using namespace fbrt;
+  using namespace fbrt::stores;
   dseg.penx = x;
   dseg.peny = y;
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  const detail::ChosenClass* chosen = current_choice();
-  if (!chosen) [[unlikely]]
-    return point_after_choosing(ux, uy, static_cast<std::uint32_t>(colour));
-  put_point(chosen->store, ux, uy, static_cast<std::uint32_t>(colour));
+  const auto c = static_cast<std::uint32_t>(colour);
+  const std::uint32_t depth = dseg.scrdepth;
+  if (depth == 8) return put<Plain<std::uint8_t>>(pixel_addr(ux, uy, 1), c);
+  if (depth == 24) return put<Opaque32>(pixel_addr(ux, uy, 4), c);
+  if (depth == 32) return put<Blend32>(pixel_addr(ux, uy, 4), c);
+  if (depth == 16) return put<Plain<std::uint16_t>>(pixel_addr(ux, uy, 2), c);
+  point_by_descriptor(ux, uy, c);
 }
 
 void intr43(std::int32_t x, std::int32_t y) {

@@ -24,14 +24,21 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
 // One point of the class at (x, y) inside the drawable area. A single point
 // costs too little for a call through the descriptor (the indirect call
 // made intr41 half as slow again), so the class's store is chosen here,
-// inline, from the kind the descriptor names; class 8 is tested first, then
-// class 24.
+// inline, from the kind the descriptor names: class 8 first, then 16, then
+// classes 24 and 32 together. At 32, opacity 255 (a plain opaque colour there) is
+// the common case and a store like class 24's.
 inline void put_point(Store store, u32 x, u32 y, u32 colour) {
   using namespace stores;
   if (store == Store::byte8) return put<Plain<std::uint8_t>>(pixel_addr(x, y, 1), colour);
-  if (store == Store::opaque32) return put<Opaque32>(pixel_addr(x, y, 4), colour);
   if (store == Store::word16) return put<Plain<std::uint16_t>>(pixel_addr(x, y, 2), colour);
-  if (store == Store::blend32) return put<Blend32>(pixel_addr(x, y, 4), colour);
+  if (store >= Store::opaque32) {
+    const Addr a = pixel_addr(x, y, 4);
+    const bool blends = store == Store::blend32;
+    if (blends && Blend32::combines(colour)) [[unlikely]]
+      return put<Blend32>(a, colour);
+    return stores::store<std::uint32_t>(a,
+                                        blends ? Blend32::fixed(colour) : Opaque32::fixed(colour));
+  }
   put<Xor8>(pixel_addr(x, y, 1), colour);
 }
 

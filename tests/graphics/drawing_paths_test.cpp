@@ -170,6 +170,40 @@ TEST(DrawingPaths, WindowClearsAtEveryDepthAreTheirPoints) {
   }
 }
 
+TEST(DrawingPaths, ScrollsAtEveryDepthAreTheirPoints) {
+  struct Window {
+    std::int32_t x0, y0, x1, y1;
+  };
+  // Rows of 8 pixels: the whole screen, one across the right and bottom
+  // edges, one starting left of the screen, one whose last row is the last
+  // drawable one (nothing below it to read).
+  const Window windows[] = {{0, 0, 2, 1}, {1, 0, 4, 2}, {-1, 0, 1, 0}, {0, 1, 2, 2}};
+  for (std::uint32_t depth : kDepths) {
+    Sequence seq{depth + 300};
+    Screen screen(depth, seq);
+    ReferenceScreen ref(depth, kW, 2 * kH, screen.before.data());
+    for (const Window& w : windows) {
+      dseg.attrib = seq.next();
+      dseg.nowdev = 0x106;  // 8-pixel rows
+      const std::uint32_t background = fbrt::decode_attribute(dseg.attrib).background;
+      dseg.windx0 = w.x0;
+      dseg.windy0 = w.y0;
+      dseg.windx1 = w.x1;
+      dseg.windy1 = w.y1;
+      dseg.windmode = 0;
+      dseg.penx = 0;
+      dseg.peny = w.y1 * 8;
+      fbrt::chout6(10);
+      for (std::int32_t y = w.y0 * 8; y < w.y1 * 8; ++y)
+        for (std::int32_t x = w.x0 * 8; x < (w.x1 + 1) * 8; ++x) ref.plot(x, y, ref.read(x, y + 8));
+      for (std::int32_t y = w.y1 * 8; y < (w.y1 + 1) * 8; ++y)
+        for (std::int32_t x = w.x0 * 8; x < (w.x1 + 1) * 8; ++x) ref.plot(x, y, background);
+      ASSERT_TRUE(screen.matches(ref)) << "depth " << depth << ": window " << w.x0 << "," << w.y0
+                                       << " to " << w.x1 << "," << w.y1;
+    }
+  }
+}
+
 // At opacity 255 a point is a plain store and at 0 the darkening of what is
 // there; both must still give what the blend gives, for every byte value,
 // as single points and as a run along a row.

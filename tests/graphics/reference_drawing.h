@@ -54,6 +54,17 @@ struct ReferenceScreen {
     std::memcpy(p, &v, n);
   }
 
+  // The read operation: the raw pixel at the depths that read, else 0.
+  std::uint32_t read(std::int32_t x, std::int32_t y) const {
+    const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+    if (ux >= width || uy >= height2) return 0;
+    if (depth != 0 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return 0;
+    const std::uint32_t n = point_bytes(depth);
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + (std::size_t{uy} * width + ux) * n, n);
+    return v;
+  }
+
   // The whole walk of the line, every step, each point clipped on its own.
   void line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
             std::uint32_t colour) {
