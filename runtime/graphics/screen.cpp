@@ -12,6 +12,9 @@ namespace fbrt {
 std::uint32_t bytes_per_pixel(std::uint32_t depth) { return depth_class(depth).row_bytes; }
 
 std::uint64_t drawable_bytes(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+  // A device of fewer than 8 bits per pixel packs several pixels into a
+  // byte, which no point can address.
+  if (depth < 8) return 0;
   return std::uint64_t{width} * height * depth_class(depth).widest_bytes;
 }
 

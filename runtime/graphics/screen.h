@@ -22,8 +22,8 @@ std::size_t screen_bytes();
 // operation makes there.
 void place_screen(Addr framebuf, std::size_t bytes);
 
-// The bytes a screen of the given geometry and bits per pixel needs behind
-// every pixel that drawing accepts.
+// The bytes a device of the given geometry and bits per pixel needs behind
+// every pixel that drawing accepts; 0 below 8 bits per pixel.
 std::uint64_t drawable_bytes(std::uint32_t width, std::uint32_t height, std::uint32_t depth);
 
 // Runs of pixel memory are as long as the run-state fields make them, which
