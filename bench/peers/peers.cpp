@@ -277,7 +277,7 @@ int main() {
     for (const Entry& e : row.entries)
       if (e.c.library == kCallFloor && e.excluded.empty())
         std::printf(
-            "    no call per point beats %s here (%.2f x the best peer): pen, clip, store\n",
+            "    a call that only sets the pen, clips and stores: %s, %.2f x the best peer\n",
             duration(median(e.samples)).c_str(), median(e.samples) / median(best->samples));
   }
   for (int part = 0; part < 2; ++part) {

@@ -103,8 +103,8 @@ Contender fbrt_opaque32(Work w);
 
 // For the workloads of single points (points8, points32, clock_pass8): the
 // same points through the least a library's point can be, a call that sets
-// the pen, clips and stores. It shows what no point operation called from
-// a program can undercut; it is never counted as a peer.
+// the pen, clips and stores: what a point operation called from a program
+// costs at the least. It is never counted as a peer.
 inline const char* const kCallFloor = "call floor";
 Contender call_floor(Work w);
 

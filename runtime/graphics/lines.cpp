@@ -82,21 +82,26 @@ std::uint32_t rotate8(std::uint32_t pattern, std::int64_t steps) {
 }
 
 // An undashed line along one row: its drawable part is one run. The pixels
-// are the same whichever way the walk would go. At class 8 the run is the
-// byte fill of intr101, called straight from here: a box of the clock is
-// hundreds of these, and each costs little more than the call.
-inline void horizontal_run(const DepthClass& cls, std::int32_t x0, std::int32_t x1, std::int32_t y,
-                           std::uint32_t colour) {
+// are the same whichever way the walk would go.
+void horizontal_run(const DepthClass& cls, std::int32_t x0, std::int32_t x1, std::int32_t y,
+                    std::uint32_t colour) {
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2) return;
   const std::int64_t from = std::max<std::int32_t>(std::min(x0, x1), 0);
   const std::int64_t to = std::min<std::int64_t>(std::max(x0, x1), std::int64_t{dseg.scrwidth} - 1);
   if (from > to) return;
-  const auto first = static_cast<std::uint32_t>(from);
-  const auto count = static_cast<std::uint32_t>(to - from + 1);
-  if (cls.store == Store::byte8 && count <= kPieceBytes)
-    return fill_bytes(ptr(pixel_addr(first, uy, 1)), static_cast<std::uint8_t>(colour), count);
-  cls.run(first, uy, count, colour);
+  cls.run(static_cast<std::uint32_t>(from), uy, static_cast<std::uint32_t>(to - from + 1), colour);
+}
+
+// At class 8 an undashed line inside the screen along one row is the byte
+// fill of intr101, made straight from intr42: the clock's boxes are rows of
+// these, and each costs little more than the call. The test leaves the
+// fill as intr42's last call, so that the line needs no stack frame.
+inline bool is_byte_fill(std::int32_t x, std::int32_t y, std::uint32_t colour) {
+  const auto upx = static_cast<std::uint32_t>(dseg.penx);
+  return dseg.scrdepth == 8 && y == dseg.peny && (colour & 0xFF00u) == 0 &&
+         static_cast<std::uint32_t>(y) < dseg.scrheight2 &&
+         static_cast<std::uint32_t>(x) < dseg.scrwidth && upx < dseg.scrwidth;
 }
 
 // Every other line: only the steps whose both coordinates lie on the screen
@@ -153,6 +158,13 @@ inline void horizontal_run(const DepthClass& cls, std::int32_t x0, std::int32_t 
 
 extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value) {
   using namespace fbrt;
+  if (is_byte_fill(x, y, static_cast<std::uint32_t>(colour_value))) {
+    const auto ux = static_cast<std::uint32_t>(x), upx = static_cast<std::uint32_t>(dseg.penx);
+    const std::uint32_t from = ux < upx ? ux : upx, to = ux < upx ? upx : ux;
+    dseg.penx = x;
+    return fill_bytes(ptr(pixel_addr(from, static_cast<std::uint32_t>(y), 1)),
+                      static_cast<std::uint8_t>(colour_value), to - from + 1);
+  }
   const detail::ChosenClass* chosen = current_choice();
   if (!chosen) [[unlikely]]
     return line_after_choosing(x, y, colour_value);
