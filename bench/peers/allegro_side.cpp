@@ -60,8 +60,8 @@ std::vector<Contender> lines(int bits, std::uint32_t c, bool diagonal) {
 template <class Colour>
 Contender points(int bits, Colour point_colour) {
   return on_bitmap(bits, "putpixel", [bits, point_colour](BITMAP* b) {
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) putpixel(b, x, y, opaque(bits, point_colour(x, y)));
+    every_point([b, bits](int x, int y, std::uint32_t c) { putpixel(b, x, y, opaque(bits, c)); },
+                point_colour);
   });
 }
 
@@ -132,18 +132,7 @@ std::vector<Contender> allegro_contenders(Work w) {
       // The clock draws its numerals point by point, skipping register 0.
       return {on_bitmap(
           8, "putpixel",
-          [](BITMAP* b) {
-            const ClockPlaces at = clock_places();
-            int n[6];
-            clock_numerals(n);
-            for (int i = 0; i < 6; ++i) {
-              const Sprite sp = digit_sprite(n[i]);
-              for (int y = 0; y < sp.height; ++y)
-                for (int x = 0; x < sp.width; ++x)
-                  if (const int c = sp.indices[y * sp.width + x])
-                    putpixel(b, at.x[i] + x, at.y + y, c);
-            }
-          },
+          [](BITMAP* b) { clock_pass_points([b](int x, int y, int c) { putpixel(b, x, y, c); }); },
           [](BITMAP* b) {
             const Pixels& face = clock_face();
             for (int y = 0; y < kHeight; ++y)

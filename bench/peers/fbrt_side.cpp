@@ -110,36 +110,21 @@ void diagonal(std::uint32_t colour) {
 
 template <class Colour>
 void points(Colour colour, std::uint32_t opacity) {
-  for (std::int32_t y = 0; y < kHeight; ++y)
-    for (std::int32_t x = 0; x < kWidth; ++x)
-      intr41(x, y, static_cast<std::int32_t>(colour(x, y) | opacity));
+  every_point([opacity](int x, int y,
+                        std::uint32_t c) { intr41(x, y, static_cast<std::int32_t>(c | opacity)); },
+              colour);
 }
 
 // The least a point costs that is a call into a library: the pen, the clip
 // and the store, and nothing to choose (one class, fixed here).
 template <class Pixel>
-[[gnu::noinline]] void point_floor(std::int32_t x, std::int32_t y, std::int32_t colour) {
+[[gnu::noinline]] void point_floor(int x, int y, std::uint32_t colour) {
   dseg.penx = x;
   dseg.peny = y;
   const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  fbrt::ptr<Pixel>(dseg.framebuf)[uy * dseg.scrwidth + ux] = static_cast<Pixel>(
-      sizeof(Pixel) == 4 ? static_cast<std::uint32_t>(colour) | 0xFF000000u : colour);
-}
-
-// The clock's pass with that point instead of intr41: the same reading of
-// the time and the same pictures, point by point.
-void clock_pass_floor() {
-  const ClockPlaces at = clock_places();
-  int n[6];
-  clock_numerals(n);
-  for (int i = 0; i < 6; ++i) {
-    const Sprite sp = digit_sprite(n[i]);
-    for (int y = 0; y < sp.height; ++y)
-      for (int x = 0; x < sp.width; ++x)
-        if (const std::uint8_t c = sp.indices[y * sp.width + x])
-          point_floor<std::uint8_t>(at.x[i] + x, at.y + y, c);
-  }
+  fbrt::ptr<Pixel>(dseg.framebuf)[uy * dseg.scrwidth + ux] =
+      static_cast<Pixel>(sizeof(Pixel) == 4 ? colour | 0xFF000000u : colour);
 }
 
 void glyphs() {
@@ -259,23 +244,17 @@ Contender call_floor(Work w) {
   Contender c;
   switch (w) {
     case Work::points8:
-      c = make("pen, clip, store", 8, [] {
-        for (std::int32_t y = 0; y < kHeight; ++y)
-          for (std::int32_t x = 0; x < kWidth; ++x)
-            point_floor<std::uint8_t>(x, y, static_cast<std::int32_t>(point_colour8(x, y)));
-      });
+      c = make("pen, clip, store", 8,
+               [] { every_point(point_floor<std::uint8_t>, point_colour8); });
       break;
     case Work::points32:
-      c = make("pen, clip, store", 24, [] {
-        for (std::int32_t y = 0; y < kHeight; ++y)
-          for (std::int32_t x = 0; x < kWidth; ++x)
-            point_floor<std::uint32_t>(x, y, static_cast<std::int32_t>(point_colour32(x, y)));
-      });
+      c = make("pen, clip, store", 24,
+               [] { every_point(point_floor<std::uint32_t>, point_colour32); });
       break;
     default:
       c = fbrt_contenders(Work::clock_pass8).front();
       c.how = "pen, clip, store";
-      c.draw = clock_pass_floor;
+      c.draw = [] { clock_pass_points(point_floor<std::uint8_t>); };
       break;
   }
   c.library = kCallFloor;

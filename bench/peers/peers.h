@@ -80,6 +80,29 @@ using Pixels = std::vector<std::uint8_t>;
 // library's clock pass draws over.
 const Pixels& clock_face();
 
+// The clock's pass point by point, as the clock draws it: the numerals of
+// the time now, each picture's pixels of registers other than 0 at their
+// places, through point(x, y, register).
+template <class Point>
+void clock_pass_points(Point point) {
+  const ClockPlaces at = clock_places();
+  int n[6];
+  clock_numerals(n);
+  for (int i = 0; i < 6; ++i) {
+    const Sprite sp = digit_sprite(n[i]);
+    for (int y = 0; y < sp.height; ++y)
+      for (int x = 0; x < sp.width; ++x)
+        if (const std::uint8_t c = sp.indices[y * sp.width + x]) point(at.x[i] + x, at.y + y, c);
+  }
+}
+
+// Every pixel of the screen once, row by row, through point(x, y, colour).
+template <class Point, class Colour>
+void every_point(Point point, Colour colour) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) point(x, y, colour(x, y));
+}
+
 // One library's way of doing a workload. `prepare` sets up its screen as the
 // workload starts from (untimed); `draw` is the workload (timed); `pixels`
 // reads its screen back.

@@ -139,9 +139,9 @@ std::vector<Contender> points(int bits, Colour point_colour) {
                      [bits, point_colour] {
                        SDL_Surface* s = screen(bits);
                        SDL_LockSurface(s);
-                       for (int y = 0; y < kHeight; ++y)
-                         for (int x = 0; x < kWidth; ++x)
-                           putpixel(s, x, y, opaque(bits, point_colour(x, y)));
+                       every_point([s, bits](int x, int y,
+                                             Uint32 c) { putpixel(s, x, y, opaque(bits, c)); },
+                                   point_colour);
                        SDL_UnlockSurface(s);
                      }),
           on_renderer(bits, "SDL_RenderDrawPoint", [bits, point_colour](SDL_Renderer* r) {
@@ -230,18 +230,9 @@ std::vector<Contender> sdl_contenders(Work w) {
       return {on_surface(
           8, "putpixel",
           [] {
-            const ClockPlaces at = clock_places();
-            int n[6];
-            clock_numerals(n);
             SDL_Surface* s = screen(8);
             SDL_LockSurface(s);
-            for (int i = 0; i < 6; ++i) {
-              const Sprite sp = digit_sprite(n[i]);
-              for (int y = 0; y < sp.height; ++y)
-                for (int x = 0; x < sp.width; ++x)
-                  if (const Uint8 c = sp.indices[y * sp.width + x])
-                    putpixel(s, at.x[i] + x, at.y + y, c);
-            }
+            clock_pass_points([s](int x, int y, Uint8 c) { putpixel(s, x, y, c); });
             SDL_UnlockSurface(s);
           },
           [] {
