@@ -94,13 +94,13 @@ const DepthClass& depth_class(u32 depth) {
 }
 
 namespace detail {
-ChosenClass chosen_class = {16, kClass16.store, &kClass16};
+ChosenClass chosen_class = {16, &kClass16};
 }  // namespace detail
 
 const DepthClass& choose_depth_class() {
   const u32 depth = dseg.scrdepth;
   const DepthClass& cls = depth_class(depth);
-  detail::chosen_class = {depth, cls.store, &cls};
+  detail::chosen_class = {depth, &cls};
   return cls;
 }
 

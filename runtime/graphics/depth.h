@@ -89,7 +89,6 @@ const DepthClass& depth_class(u32 depth);
 namespace detail {
 struct ChosenClass {
   u32 depth;
-  Store store;  // the class's, beside its depth for the single point
   const DepthClass* cls;
 };
 extern ChosenClass chosen_class;
@@ -108,9 +107,9 @@ inline const DepthClass& screen_class() {
   return *c.cls;
 }
 
-// The same, or null when scrdepth has changed since the choice: for the
-// operations called once per pixel or line, which then choose again off
-// their fast path and so keep it free of a call.
+// The same, or null when scrdepth has changed since the choice: for an
+// operation called once per line, which then chooses again off its fast
+// path and so keeps that free of a call.
 inline const detail::ChosenClass* current_choice() {
   const detail::ChosenClass& c = detail::chosen_class;
   return c.depth == dseg.scrdepth ? &c : nullptr;

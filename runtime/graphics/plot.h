@@ -1,7 +1,6 @@
-// One pixel: its place in application memory, the class-32 blend, and the
-// point and read operations that lines, glyphs, scrolling and the pointer
-// share, each clipped against the drawable area and then handed to the
-// screen's depth class.
+// One pixel: its place in application memory, and the point and read
+// operations that glyphs, highlighting and the pointer share, each clipped
+// against the drawable area and then made as the screen's depth class says.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +22,9 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
 
 // One point of the class at (x, y) inside the drawable area. A single point
 // costs too little for a call through the descriptor (the indirect call
-// made intr41 half as slow again), so the class's store is chosen here,
-// inline, from the kind the descriptor names: class 8 first, then 16, then
-// classes 24 and 32 together. At 32, opacity 255 (a plain opaque colour there) is
+// made intr41 half as slow again), so the store is chosen here, inline,
+// from the kind the descriptor names: class 8 first, then 16, then classes
+// 24 and 32 together. At 32, opacity 255 (a plain opaque colour there) is
 // the common case and a store like class 24's.
 inline void put_point(Store store, u32 x, u32 y, u32 colour) {
   using namespace stores;
