@@ -61,8 +61,8 @@ struct Opaque32 {
 struct Blend32 {
   using Pixel = std::uint32_t;
   static constexpr Store kind = Store::blend32;
-  static bool combines(u32 c) { return (c >> 24) != 255u; }
-  static Pixel fixed(u32 c) { return one_darker(c); }
+  static bool combines(u32 c) { return c < 0xFF000000u; }
+  static Pixel fixed(u32 c) { return one_darker_opaque(c); }  // opacity 255
   static Pixel combine(Pixel old, u32 c) {
     return (c >> 24) == 0 ? one_darker(old) : blend(c, old);
   }
