@@ -108,7 +108,8 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   // pixels (two bytes from 9 to 15 bits) and the device's memory holds them.
   const std::uint64_t claimed = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
   const std::uint64_t bytes = std::max(
-      claimed, std::min<std::uint64_t>(drawable_bytes(v.xres, v.yres, v.bits_per_pixel), f.smem_len));
+      claimed,
+      std::min<std::uint64_t>(drawable_bytes(v.xres, v.yres, v.bits_per_pixel), f.smem_len));
   if (bytes == 0) {
     std::snprintf(why, why_bytes,
                   "reports %ux%u at %u bits per pixel, which holds no pixels to map", v.xres,
@@ -206,7 +207,7 @@ void setfbp() {
   std::snprintf(problem, sizeof problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
                 why);
   place_screen(0, static_cast<std::size_t>(std::min<std::uint64_t>(
-                     drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
+                      drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
 
 void nopage2() { restore_virtual_height(); }

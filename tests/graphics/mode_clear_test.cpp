@@ -58,8 +58,10 @@ TEST(ModeClear, PageZeroComesOutZeroWhateverTheMemoryHeld) {
     intr45(0x101);
     testing::internal::GetCapturedStdout();
     const std::vector<std::uint8_t> page0 = fb.memory(0, kPage0);
-    const auto left = std::find_if(page0.begin(), page0.end(), [](std::uint8_t b) { return b != 0; });
-    EXPECT_EQ(left - page0.begin(), static_cast<std::ptrdiff_t>(kPage0)) << "a byte of page 0 was left";
+    const auto left =
+        std::find_if(page0.begin(), page0.end(), [](std::uint8_t b) { return b != 0; });
+    EXPECT_EQ(left - page0.begin(), static_cast<std::ptrdiff_t>(kPage0))
+        << "a byte of page 0 was left";
     EXPECT_EQ(fb.memory(kPage0, 1)[0], c.set.empty() ? 0x5A : 0x77);
   }
 }
