@@ -2,9 +2,8 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "core/above.h"
 #include "core/dseg.h"
-#include "devices/direct.h"
-#include "devices/numout.h"
 
 namespace fbrt {
 
@@ -15,14 +14,12 @@ void error(std::int32_t n) {
 }
 
 void report_error() {
-  text(kReportHeading);
+  above::report_bytes(kReportHeading);
   dseg.nowdev = 0;
-  intout(dseg.errnum);
+  above::report_number(dseg.errnum);
   const auto index = static_cast<std::uint32_t>(dseg.errnum - 1);
-  if (index < errmsg.size()) {
-    for (char c : errmsg[index]) putcharnow(static_cast<unsigned char>(c));
-  }
-  crlf();
+  if (index < errmsg.size()) above::report_bytes(errmsg[index]);
+  above::report_bytes("\r\n");
 }
 
 }  // namespace fbrt

@@ -2,8 +2,6 @@
 // falling back to a virtual framebuffer, and putting the virtual height back.
 #include "graphics/framebuffer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include "core/signals.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
+#include "platform/descriptors.h"
 #include "platform/framebuffer.h"
 
 namespace fbrt {
@@ -48,14 +47,14 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_var(fd, v) != 0 || ops.get_fix(fd, f) != 0) {
     std::snprintf(why, why_bytes, "is not a framebuffer (%s)", std::strerror(errno));
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   adopt_handle(fd);
@@ -79,7 +78,7 @@ void restore_virtual_height() {
     vinfo2.yres_virtual = vinfo2.yres;
     ops.put_var(fd, vinfo2);
   }
-  close(fd);
+  descriptors::close(fd);
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ fb_fix_screeninfo& device_fix() {
 }
 
 void adopt_handle(int fd) {
-  if (owned_handle >= 0 && owned_handle != fd) close(owned_handle);
+  if (owned_handle >= 0 && owned_handle != fd) descriptors::close(owned_handle);
   owned_handle = fd;
 }
 

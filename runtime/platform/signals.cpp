@@ -1,0 +1,75 @@
+#include "platform/signals.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace fbrt::signals {
+
+namespace {
+
+constexpr int kFatal[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
+                          SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+
+FatalHandler fatal_handler = nullptr;
+
+void on_fatal(int sig, siginfo_t* info, void*) {
+  // Only a fault the hardware raised names an address; a SIGSEGV sent with
+  // kill carries the sender's details there instead.
+  const bool fault = (sig == SIGSEGV || sig == SIGBUS) && info && info->si_code > 0;
+  fatal_handler(sig, fault ? info->si_addr : nullptr);
+  die_by(sig);
+}
+
+void reapzombies(int) {
+  const int saved = errno;
+  int status;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
+
+void set_default(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+void change_mask(int how, int sig) {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  sigprocmask(how, &s, nullptr);
+}
+
+}  // namespace
+
+void install_fatal(FatalHandler handler) {
+  fatal_handler = handler;
+  struct sigaction sa {};
+  sa.sa_sigaction = on_fatal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+  for (int sig : kFatal) sigaction(sig, &sa, nullptr);
+}
+
+void die_by(int sig) {
+  set_default(sig);
+  change_mask(SIG_UNBLOCK, sig);
+  raise(sig);
+  // Not reached for a signal that ends the process; in case it did not.
+  _exit(128 + sig);
+}
+
+void collect_children() {
+  struct sigaction sa {};
+  sa.sa_handler = reapzombies;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
+}
+
+}  // namespace fbrt::signals
