@@ -5,15 +5,45 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <initializer_list>
+
+#include "platform/memory.h"
 
 namespace fbrt::signals {
 
 namespace {
 
-constexpr int kFatal[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
-                          SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process. SIGKILL cannot be
+// caught; SIGSTKFLT is not defined on every architecture.
+constexpr int kFatal[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Room for the handler and the cleanups it runs, with the sanitizers' larger
+// frames; the page below it stays inaccessible, so that running out of it
+// faults instead of writing over other memory.
+constexpr std::size_t kAltStackBytes = std::size_t{256} << 10;
+constexpr std::size_t kGuardBytes = 4096;
 
 FatalHandler fatal_handler = nullptr;
+
+void set_up_alternate_stack() {
+  static bool done = false;
+  if (done) return;
+  std::byte* p = memory::allocate(kGuardBytes + kAltStackBytes);
+  if (!p) return;
+  memory::protect_none(p, kGuardBytes);
+  stack_t ss{};
+  ss.ss_sp = p + kGuardBytes;
+  ss.ss_size = kAltStackBytes;
+  if (sigaltstack(&ss, nullptr) == 0) done = true;
+}
 
 void on_fatal(int sig, siginfo_t* info, void*) {
   // Only a fault the hardware raised names an address; a SIGSEGV sent with
@@ -49,11 +79,13 @@ void change_mask(int how, int sig) {
 
 void install_fatal(FatalHandler handler) {
   fatal_handler = handler;
+  set_up_alternate_stack();
   struct sigaction sa {};
   sa.sa_sigaction = on_fatal;
   sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
   for (int sig : kFatal) sigaction(sig, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
 }
 
 void die_by(int sig) {

@@ -1,5 +1,5 @@
-// Signal handling: the one place that installs handlers and ends the process
-// by a signal.
+// Signal handling: the one place that installs handlers, switches to the
+// alternate signal stack and ends the process by a signal.
 #pragma once
 
 namespace fbrt::signals {
@@ -9,9 +9,11 @@ namespace fbrt::signals {
 // When it returns, the process ends by the signal (die_by).
 using FatalHandler = void (*)(int sig, const void* fault_address);
 
-// Installs `handler` for SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL and SIGABRT, with every other signal blocked while it runs;
-// the disposition goes back to the default as it is entered.
+// Installs `handler` for every signal whose default action ends the process
+// (all but SIGKILL, the stops, SIGCONT, SIGCHLD, SIGURG and SIGWINCH), the
+// real-time signals included. It runs on an alternate signal stack, so a
+// stack overflow still reaches it, with every other signal blocked; the
+// disposition goes back to the default as it is entered.
 void install_fatal(FatalHandler handler);
 
 // Ends the process by `sig` with the signal's default action, whatever its
