@@ -1,4 +1,5 @@
-// Start-up, once per process: the signal handlers, raw mode, the framebuffer, the mouse, the command line, the reaper of
+// Start-up, once per process: the standard descriptors, the signal handlers,
+// raw mode, the framebuffer, the mouse, the command line, the reaper of
 // finished players and the application's constants.
 #include <fbrt/intrinsics.h>
 
@@ -8,6 +9,7 @@
 #include "core/window.h"
 #include "graphics/framebuffer.h"
 #include "lifecycle/steps.h"
+#include "platform/descriptors.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -36,6 +38,9 @@ Addr copy_arguments(int argc, char** argv) {
 }  // namespace
 
 void start_up(int argc, char** argv) {
+  // First of all, so that no file the library opens becomes descriptor 0, 1
+  // or 2 and gets the terminal's bytes.
+  descriptors::keep_standard_open();
   reset_run_state();
   // Before raw mode is set, so that no moment leaves it set behind a signal;
   // and before the framebuffer, whose set-up may take signals of its own.

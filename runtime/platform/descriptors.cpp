@@ -1,10 +1,23 @@
 #include "platform/descriptors.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace fbrt::descriptors {
+
+void keep_standard_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below it are open.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 bool write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer_virtual.h"
 #include "support/files.h"
 #include "support/pty.h"
 
@@ -110,6 +111,37 @@ TEST_F(Life, AFaultAtAnApplicationAddressSaysWhatLiesThere) {
     ASSERT_NE(at, std::string::npos) << c.kind << "\n" << p.errors();
     EXPECT_NE(p.errors().find(tail, at), std::string::npos) << c.kind << "\n" << p.errors();
     EXPECT_TRUE(restored(p)) << c.kind;
+  }
+}
+
+bool still_a_framebuffer(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[sizeof fbrt::fbdev::kVirtualMagic] = {};
+  in.read(magic, sizeof magic);
+  return in && std::memcmp(magic, fbrt::fbdev::kVirtualMagic, sizeof magic) == 0;
+}
+
+// With a standard descriptor closed, the library's own files must not take
+// its place: what goes to standard input, output or error would land in them.
+TEST_F(Life, ClosedStandardDescriptorsLeaveTheFramebufferFileAlone) {
+  const std::string app = fbrt::test::app_command("tapp_life");
+  const struct {
+    std::string line;
+    std::string fb;        // FRAMEBUFFER
+    std::string drawn_on;  // the file the program draws on
+  } cases[] = {
+      // Device 3 with nothing attached writes to descriptor 0.
+      {"exec " + app + " device3 0<&-", dir_ / "fb", dir_ / "fb"},
+      {"exec " + app + " ret 42 1>&-", dir_ / "fb", dir_ / "fb"},
+      // Shutdown tells on standard error that the framebuffer named was none.
+      {"exec " + app + " ret 42 2>&-", "/dev/null", dir_ / "fbrt-fb0"},
+  };
+  for (const auto& c : cases) {
+    std::remove(c.drawn_on.c_str());
+    auto p = shell(c.line, c.fb);
+    p.wait();
+    EXPECT_TRUE(p.exit_code() == 0 || p.exit_code() == 42) << c.line << "\n" << p.errors();
+    EXPECT_TRUE(still_a_framebuffer(c.drawn_on)) << c.line;
   }
 }
 

@@ -9,6 +9,7 @@
 //   recurse        recurses until the stack runs out
 //   fault KIND     touches a wrong address: null, constant, guard, unmapped,
 //                  local (a constant declared inside a function)
+//   device3        writes "hello" to device 3 with nothing attached
 #include <fbrt/intrinsics.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -99,5 +100,9 @@ extern "C" std::int32_t progrm() {
     return depth(0, -1);
   }
   if (w == "fault") return fault(testapp::word());
+  if (w == "device3") {
+    for (const char c : std::string("hello")) intr8(3, c);
+    return 0;
+  }
   return 100;
 }
