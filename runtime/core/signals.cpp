@@ -24,11 +24,17 @@ struct Steps {
 };
 
 Steps fatal_steps;
+Steps stop_steps;
+Steps continue_steps;
 
 }  // namespace
 
 void on_fatal_signal(void (*cleanup)()) { fatal_steps.add(cleanup); }
+void on_stop(void (*step)()) { stop_steps.add(step); }
+void on_continue(void (*step)()) { continue_steps.add(step); }
 
 void run_fatal_cleanups() { fatal_steps.run(); }
+void run_stop_steps() { stop_steps.run(); }
+void run_continue_steps() { continue_steps.run(); }
 
 }  // namespace fbrt

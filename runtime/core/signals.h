@@ -1,10 +1,10 @@
-// Steps other parts of the library want run when the process is killed or
-// crashes. The handlers themselves are installed by the start-up sequence;
-// this list is what they run, in the order added.
+// Steps other parts of the library want run when the process is killed,
+// crashes, stops or continues. The handlers themselves are installed by the
+// start-up sequence; these lists are what they run, in the order added.
 //
 // Every step runs inside a signal handler, on the main thread, so it must use
 // only async-signal-safe calls (open, ioctl, write, close, ...). At most four
-// steps are kept.
+// steps are kept in each list.
 #pragma once
 
 namespace fbrt {
@@ -12,7 +12,17 @@ namespace fbrt {
 // Run before a signal whose default action ends the process ends it.
 void on_fatal_signal(void (*cleanup)());
 
-// Runs the steps; used by the handler.
+// Run on SIGTSTP, SIGTTIN or SIGTTOU after the terminal settings and the
+// cursor are given back, before the process stops.
+void on_stop(void (*step)());
+
+// Run after SIGCONT, once raw mode and the cursor are taken again (when the
+// process is in the terminal's foreground).
+void on_continue(void (*step)());
+
+// Run the steps of each list; used by the handlers.
 void run_fatal_cleanups();
+void run_stop_steps();
+void run_continue_steps();
 
 }  // namespace fbrt

@@ -45,6 +45,7 @@ void start_up(int argc, char** argv) {
   // Before raw mode is set, so that no moment leaves it set behind a signal;
   // and before the framebuffer, whose set-up may take signals of its own.
   install_fatal_handlers();
+  install_stop_handlers();
   terminal::save_settings();
   terminal::setraw();
   dseg.errnum = 0;

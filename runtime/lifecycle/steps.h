@@ -15,10 +15,12 @@ std::int32_t start_application(int argc, char** argv);
 // From the application's result to the exit status.
 int shut_down(std::int32_t result);
 
-// The handlers for the signals that end the process, installed once at
-// start-up.
+// The handlers for the signals that end the process, and for stopping and
+// continuing, installed once at start-up.
 void install_fatal_handlers();
+void install_stop_handlers();
 
 inline constexpr const char* kShowCursor = "\x1b[?25h";
+inline constexpr const char* kHideCursor = "\x1b[?25l";
 
 }  // namespace fbrt::lifecycle

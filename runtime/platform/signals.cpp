@@ -96,6 +96,34 @@ void die_by(int sig) {
   _exit(128 + sig);
 }
 
+void install_stops(void (*stop)(int), void (*cont)(int)) {
+  struct sigaction sa {};
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = stop;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = cont;
+  sigaction(SIGCONT, &sa, nullptr);
+}
+
+bool stop_by(int sig) {
+  struct sigaction ours {};
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &ours);
+  change_mask(SIG_UNBLOCK, sig);
+  raise(sig);
+  change_mask(SIG_BLOCK, sig);
+  sigaction(sig, &ours, nullptr);
+  // A continued process has SIGCONT waiting: it stays blocked until this
+  // handler returns.
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  return sigismember(&pending, SIGCONT) == 1;
+}
+
 void collect_children() {
   struct sigaction sa {};
   sa.sa_handler = reapzombies;

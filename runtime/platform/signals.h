@@ -1,5 +1,5 @@
 // Signal handling: the one place that installs handlers, switches to the
-// alternate signal stack and ends the process by a signal.
+// alternate signal stack, stops the process and ends it by a signal.
 #pragma once
 
 namespace fbrt::signals {
@@ -19,6 +19,17 @@ void install_fatal(FatalHandler handler);
 // Ends the process by `sig` with the signal's default action, whatever its
 // disposition is now, so that the exit status tells what happened.
 [[noreturn]] void die_by(int sig);
+
+// Installs `stop` for SIGTSTP, SIGTTIN and SIGTTOU and `cont` for SIGCONT,
+// with every other signal blocked while they run and interrupted calls
+// resumed afterwards.
+void install_stops(void (*stop)(int sig), void (*cont)(int sig));
+
+// From inside the stop handler: stops the process with `sig`'s default
+// action and returns once it is continued. Returns false when the kernel
+// threw the stop away instead (a process group no shell can continue, an
+// orphaned one), so the process never stopped and no SIGCONT follows.
+bool stop_by(int sig);
 
 // SIGCHLD: collect every finished child, resuming interrupted calls.
 void collect_children();

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 using fbrt::test::PtyProcess;
 
 const std::string kShowCursor = "\x1b[?25h";
+const std::string kHideCursor = "\x1b[?25l";
 const std::string kDoblank = "\x1b[9;30]";
 
 class Life : public ::testing::Test {
@@ -39,8 +40,36 @@ class Life : public ::testing::Test {
   PtyProcess shell(const std::string& line, const std::string& fb = "") const {
     return PtyProcess({"/bin/bash", "-c", line}, env(fb));
   }
+  // Under the job-control stand-in for a shell.
+  PtyProcess job(const std::string& scenario) const {
+    std::vector<std::string> argv{fbrt::test::app("tjobs")};
+    for (const std::string& w : fbrt::test::emulator()) argv.push_back(w);
+    argv.push_back(fbrt::test::app("tapp_life"));
+    argv.push_back(scenario);
+    return PtyProcess(argv, env());
+  }
   fbrt::test::TempDir dir_;
 };
+
+// Waits, within a bound, until standard error holds `needle` after `from`.
+bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0) {
+  for (int i = 0; i < 500; ++i) {
+    if (p.errors().size() > from && p.errors().find(needle, from) != std::string::npos) return true;
+    p.drain(20ms);
+  }
+  return false;
+}
+
+bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
+// Waits, within a bound, until the terminal's raw mode is as `want`.
+bool becomes_raw(const PtyProcess& p, bool want) {
+  for (int i = 0; i < 500; ++i) {
+    if (raw(p.settings()) == want) return true;
+    usleep(20000);
+  }
+  return false;
+}
 
 bool restored(const PtyProcess& p) {
   return fbrt::test::same_settings(p.settings(), p.settings_before());
@@ -112,6 +141,71 @@ TEST_F(Life, AFaultAtAnApplicationAddressSaysWhatLiesThere) {
     EXPECT_NE(p.errors().find(tail, at), std::string::npos) << c.kind << "\n" << p.errors();
     EXPECT_TRUE(restored(p)) << c.kind;
   }
+}
+
+// A stop hands the shell the terminal as it was; going on in the foreground
+// takes raw mode and the hidden cursor again.
+TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    auto p = job("stops");
+    ASSERT_TRUE(p.wait_for("R")) << p.errors();
+    ASSERT_TRUE(error_shows(p, "pid "));
+    const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+    ASSERT_TRUE(raw(p.settings()));
+    kill(pid, sig);
+    ASSERT_TRUE(error_shows(p, "stopped " + std::to_string(sig))) << sig << "\n" << p.errors();
+    EXPECT_TRUE(restored(p)) << sig;
+    EXPECT_NE(p.errors().find("stop\n"), std::string::npos) << sig;
+    const std::size_t shown = p.output().rfind(kShowCursor);
+    EXPECT_GT(shown, p.output().find(kHideCursor)) << sig;
+    const std::size_t said = p.errors().size();
+    p.type("fg\n");
+    ASSERT_TRUE(error_shows(p, "continue\n", said)) << sig << "\n" << p.errors();
+    EXPECT_TRUE(raw(p.settings())) << sig;
+    EXPECT_NE(p.output().find(kHideCursor, shown), std::string::npos) << sig;
+    kill(pid, SIGTERM);
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 128 + SIGTERM) << sig;
+    EXPECT_TRUE(restored(p)) << sig;
+  }
+}
+
+// Continued in the background, the program leaves the terminal to the shell
+// until the shell brings it to the foreground again.
+TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
+  auto p = job("stops");
+  ASSERT_TRUE(p.wait_for("R")) << p.errors();
+  ASSERT_TRUE(error_shows(p, "pid "));
+  const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(error_shows(p, "stopped "));
+  std::size_t said = p.errors().size();
+  p.type("bg\n");
+  // It handled the continuation (pause came back) and is running.
+  ASSERT_TRUE(error_shows(p, "woke\n", said)) << p.errors();
+  EXPECT_EQ(p.errors().find("continue\n", said), std::string::npos) << p.errors();
+  EXPECT_TRUE(restored(p));
+  said = p.errors().size();
+  p.type("fg\n");
+  ASSERT_TRUE(error_shows(p, "continue\n", said)) << p.errors();
+  EXPECT_TRUE(raw(p.settings()));
+  kill(pid, SIGKILL);
+  p.wait();
+}
+
+// A process group that no shell can continue is never stopped by the
+// kernel: the program then goes straight on with raw mode taken again.
+TEST_F(Life, AStopTheKernelThrowsAwayLeavesTheProgramRunningRaw) {
+  auto p = life({"stops"});
+  ASSERT_TRUE(p.wait_for("R"));
+  p.signal(SIGTSTP);
+  ASSERT_TRUE(error_shows(p, "continue\n")) << p.errors();
+  EXPECT_NE(p.errors().find("stop\ncontinue\n"), std::string::npos) << p.errors();
+  EXPECT_TRUE(becomes_raw(p, true));
+  p.signal(SIGTERM);
+  p.wait();
+  EXPECT_EQ(p.term_signal(), SIGTERM);
+  EXPECT_TRUE(restored(p));
 }
 
 bool still_a_framebuffer(const std::string& path) {

@@ -3,6 +3,8 @@
 //   ret N          returns N
 //   hang           writes R, then waits for signals, saying "woke" on
 //                  standard error after each one it handled
+//   stops          the same with the cursor hidden, saying "stop" and
+//                  "continue" from its stop and continue steps
 //   flood          writes to the terminal device for ever
 //   filesize FILE  writes 4096 bytes to FILE with a file size limit of 1024
 //   cpu            spins with a processor time limit of one second
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "core/signals.h"
 
 namespace {
 
@@ -80,6 +83,12 @@ extern "C" std::int32_t progrm() {
   const std::string w = testapp::word();
   if (w == "ret") return std::stoi(testapp::word());
   if (w == "hang") wait_for_signals();
+  if (w == "stops") {
+    fbrt::on_stop([] { say("stop\n"); });
+    fbrt::on_continue([] { say("continue\n"); });
+    intr88(0);
+    wait_for_signals();
+  }
   if (w == "flood") {
     for (;;) intr8(0, 'x');
   }
