@@ -96,6 +96,14 @@ void die_by(int sig) {
   _exit(128 + sig);
 }
 
+void end_process_by(int sig) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  if (fatal_handler) fatal_handler(sig, nullptr);
+  die_by(sig);
+}
+
 void install_stops(void (*stop)(int), void (*cont)(int)) {
   struct sigaction sa {};
   sigfillset(&sa.sa_mask);

@@ -20,6 +20,11 @@ void install_fatal(FatalHandler handler);
 // disposition is now, so that the exit status tells what happened.
 [[noreturn]] void die_by(int sig);
 
+// Ends the process as `sig` does: through the handler install_fatal
+// installed (even when the signal is ignored now), or at once without one.
+// For a process that finds out by itself what a signal would have told it.
+[[noreturn]] void end_process_by(int sig);
+
 // Installs `stop` for SIGTSTP, SIGTTIN and SIGTTOU and `cont` for SIGCONT,
 // with every other signal blocked while they run and interrupted calls
 // resumed afterwards.

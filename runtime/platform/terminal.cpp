@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/signals.h"
+
 namespace fbrt::terminal {
 
 namespace {
@@ -15,6 +17,16 @@ volatile sig_atomic_t have_saved = 0;
 volatile sig_atomic_t raw_set = 0;
 volatile sig_atomic_t cursor_hidden = 0;
 
+// A hung-up terminal answers every request with EIO, where anything that is
+// no terminal answers ENOTTY.
+bool hung_up() {
+  struct termios t {};
+  return tcgetattr(0, &t) != 0 && errno == EIO;
+}
+
+void end_if_hung_up() {
+  if (hung_up()) signals::end_process_by(SIGHUP);
+}
 }  // namespace
 
 void save_settings() { have_saved = tcgetattr(0, &saved) == 0; }
@@ -59,6 +71,9 @@ bool read_byte(std::uint8_t& c) {
   do {
     r = read(0, &c, 1);
   } while (r < 0 && errno == EINTR);
+  // A terminal in raw mode delivers no end of input: nothing read means it
+  // hung up, or (EIO) the other end of a pseudo-terminal went away.
+  if (r == 0 || (r < 0 && errno == EIO)) end_if_hung_up();
   return r == 1;
 }
 
@@ -73,7 +88,7 @@ constexpr unsigned long tiocsti = 0x5412;
 
 std::int32_t bytes_waiting() {
   int count = 0;
-  ioctl(0, request::fionread, &count);
+  if (ioctl(0, request::fionread, &count) != 0 && errno == EIO) end_if_hung_up();
   return count;
 }
 

@@ -40,6 +40,10 @@ void write_byte(std::uint8_t c);
 
 // One read request for one byte from standard input. Returns false when it
 // delivered nothing (end of input or failure).
+//
+// Standard input hung up (the terminal went away) ends the process as the
+// hang-up signal does, also when that signal is ignored or never arrived:
+// nobody can type at it again. This holds for bytes_waiting too.
 bool read_byte(std::uint8_t& c);
 
 // How many bytes are waiting to be read on standard input (FIONREAD, 0x541B).

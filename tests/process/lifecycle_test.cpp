@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -236,6 +237,24 @@ TEST_F(Life, ClosedStandardDescriptorsLeaveTheFramebufferFileAlone) {
     p.wait();
     EXPECT_TRUE(p.exit_code() == 0 || p.exit_code() == 42) << c.line << "\n" << p.errors();
     EXPECT_TRUE(still_a_framebuffer(c.drawn_on)) << c.line;
+  }
+}
+
+// A hang-up whose signal never arrives (ignored, or not sent to this process
+// group) still ends the program once it finds the terminal gone.
+TEST_F(Life, ATerminalFoundHungUpEndsTheProgramAsAHangUpDoes) {
+  for (const char* scenario : {"hupkey", "hupread"}) {
+    auto p = life({scenario});
+    ASSERT_TRUE(p.wait_for("R")) << scenario;
+    const int tty = open(("/proc/" + std::to_string(p.pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    const int hung = ioctl(tty, TIOCVHANGUP);
+    const int err = errno;
+    close(tty);
+    if (hung != 0 && err == EPERM) GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    ASSERT_EQ(hung, 0) << std::strerror(err);
+    p.wait();
+    EXPECT_EQ(p.term_signal(), SIGHUP) << scenario << " status " << p.exit_code();
   }
 }
 

@@ -12,10 +12,13 @@
 //   fault KIND     touches a wrong address: null, constant, guard, unmapped,
 //                  local (a constant declared inside a function)
 //   device3        writes "hello" to device 3 with nothing attached
+//   hupkey         with hang-ups ignored, writes R and waits for a key
+//   hupread        the same, reading a key
 #include <fbrt/intrinsics.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -112,6 +115,15 @@ extern "C" std::int32_t progrm() {
   if (w == "device3") {
     for (const char c : std::string("hello")) intr8(3, c);
     return 0;
+  }
+  if (w == "hupkey" || w == "hupread") {
+    // Stands for a hang-up signal that never reaches the program.
+    std::signal(SIGHUP, SIG_IGN);
+    intr8(0, 'R');
+    if (w == "hupread") return intr7(1) == 26 ? 6 : 7;
+    while (intr33() == 0) {
+    }
+    return 5;
   }
   return 100;
 }
