@@ -240,6 +240,22 @@ TEST_F(Life, ClosedStandardDescriptorsLeaveTheFramebufferFileAlone) {
   }
 }
 
+TEST_F(Life, OutputLeftInTheFileDeviceIsWrittenAtTheEnd) {
+  auto p = life({"unclosed", dir_ / "out"});
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 0);
+  EXPECT_EQ(fbrt::test::contents(dir_ / "out"), "hello");
+  EXPECT_EQ(p.errors(), "");
+
+  auto full = life({"unclosed", "/dev/full"});
+  full.wait();
+  EXPECT_EQ(full.exit_code(), 0);
+  EXPECT_NE(full.errors().find("fbrt: 5 bytes written to the file device could not be written "
+                               "out (No space left on device)\n"),
+            std::string::npos)
+      << full.errors();
+}
+
 // A hang-up whose signal never arrives (ignored, or not sent to this process
 // group) still ends the program once it finds the terminal gone.
 TEST_F(Life, ATerminalFoundHungUpEndsTheProgramAsAHangUpDoes) {

@@ -11,6 +11,8 @@
 //   recurse        recurses until the stack runs out
 //   fault KIND     touches a wrong address: null, constant, guard, unmapped,
 //                  local (a constant declared inside a function)
+//   unclosed FILE  writes "hello" to FILE through device 3, buffered, and
+//                  ends without closing the device
 //   device3        writes "hello" to device 3 with nothing attached
 //   hupkey         with hang-ups ignored, writes R and waits for a key
 //   hupread        the same, reading a key
@@ -112,6 +114,12 @@ extern "C" std::int32_t progrm() {
     return depth(0, -1);
   }
   if (w == "fault") return fault(testapp::word());
+  if (w == "unclosed") {
+    intr24(intr29(name(), 1), 'O');
+    intr14(3);
+    for (const char c : std::string("hello")) intr8(3, c);
+    return 0;
+  }
   if (w == "device3") {
     for (const char c : std::string("hello")) intr8(3, c);
     return 0;
