@@ -41,9 +41,14 @@ class Life : public ::testing::Test {
   PtyProcess shell(const std::string& line, const std::string& fb = "") const {
     return PtyProcess({"/bin/bash", "-c", line}, env(fb));
   }
-  // Under the job-control stand-in for a shell.
+  // Under the job-control stand-in for a shell: a program of this harness's
+  // own build, which starts the test application through the emulator of a
+  // cross build.
   PtyProcess job(const std::string& scenario) const {
-    std::vector<std::string> argv{fbrt::test::app("tjobs")};
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return PtyProcess({"false"});
+    const std::string here(self);
+    std::vector<std::string> argv{here.substr(0, here.rfind('/')) + "/tjobs"};
     for (const std::string& w : fbrt::test::emulator()) argv.push_back(w);
     argv.push_back(fbrt::test::app("tapp_life"));
     argv.push_back(scenario);
@@ -116,8 +121,16 @@ TEST_F(Life, SignalsThatTheProgramRaisesPutTheConsoleBack) {
   }
 }
 
+// Whether the test applications are 64-bit programs: a cross build's run
+// under the emulator named in the settings.
+bool wide_applications() {
+  const auto e = fbrt::test::emulator();
+  if (e.empty()) return sizeof(void*) == 8;
+  return e[0].size() < 8 || e[0].compare(e[0].size() - 8, 8, "qemu-arm") != 0;
+}
+
 TEST_F(Life, AFaultAtAnApplicationAddressSaysWhatLiesThere) {
-  const bool wide = sizeof(void*) == 8;
+  const bool wide = wide_applications();
   const struct {
     const char* kind;
     const char* address;  // empty: wherever the region lies
@@ -279,7 +292,7 @@ TEST_F(Life, TooLittleAddressSpaceSaysHowMuchIsNeeded) {
   GTEST_SKIP() << "the sanitizers need more address space than any such limit allows";
 #endif
   if (!fbrt::test::emulator().empty()) GTEST_SKIP() << "the limit would bind the emulator";
-  if (sizeof(void*) != 8) GTEST_SKIP() << "a 32-bit window fits in such a limit";
+  if (!wide_applications()) GTEST_SKIP() << "a 32-bit window fits in such a limit";
   auto p = shell("ulimit -v 8000000; exec " + fbrt::test::app_command("tapp_life") + " ret 0");
   p.wait();
   EXPECT_NE(p.errors().find("fbrt: cannot reserve application memory"), std::string::npos)
