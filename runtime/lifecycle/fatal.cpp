@@ -44,7 +44,7 @@ struct Line {
 // it pointed turns a bare "Segmentation fault" into something to go on.
 void say_fault(int sig, const void* host) {
   std::uint64_t a = 0;
-  if (!host || !window::application_address(host, a)) return;
+  if (!window::application_address(host, a)) return;
   Line line;
   line.add(sig == SIGBUS ? "fbrt: bus error" : "fbrt: segmentation fault");
   line.add(" at application address ");
@@ -55,8 +55,8 @@ void say_fault(int sig, const void* host) {
   descriptors::write_all(2, line.text, line.used);
 }
 
-void fatal(int sig, const void* fault_address) {
-  say_fault(sig, fault_address);
+void fatal(int sig, bool fault, const void* address) {
+  if (fault) say_fault(sig, address);
   terminal::restore_settings();
   text(kShowCursor);
   text(doblank);

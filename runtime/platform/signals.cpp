@@ -49,7 +49,7 @@ void on_fatal(int sig, siginfo_t* info, void*) {
   // Only a fault the hardware raised names an address; a SIGSEGV sent with
   // kill carries the sender's details there instead.
   const bool fault = (sig == SIGSEGV || sig == SIGBUS) && info && info->si_code > 0;
-  fatal_handler(sig, fault ? info->si_addr : nullptr);
+  fatal_handler(sig, fault, fault ? info->si_addr : nullptr);
   die_by(sig);
 }
 
@@ -100,7 +100,7 @@ void end_process_by(int sig) {
   sigset_t all;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
-  if (fatal_handler) fatal_handler(sig, nullptr);
+  if (fatal_handler) fatal_handler(sig, false, nullptr);
   die_by(sig);
 }
 

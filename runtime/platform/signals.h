@@ -4,10 +4,11 @@
 
 namespace fbrt::signals {
 
-// A handler for the signals that end the process. `fault_address` is the
-// address a SIGSEGV or SIGBUS raised by the hardware was about, else null.
-// When it returns, the process ends by the signal (die_by).
-using FatalHandler = void (*)(int sig, const void* fault_address);
+// A handler for the signals that end the process. For a SIGSEGV or SIGBUS
+// raised by the hardware `fault` is true and `address` is the address the
+// access was about (on a 32-bit host application address 0 is the null
+// pointer). When it returns, the process ends by the signal (die_by).
+using FatalHandler = void (*)(int sig, bool fault, const void* address);
 
 // Installs `handler` for every signal whose default action ends the process
 // (all but SIGKILL, the stops, SIGCONT, SIGCHLD, SIGURG and SIGWINCH), the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +67,22 @@ bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0)
   return false;
 }
 
+// Waits, within a bound, until the process waits for a signal in pause (or
+// in sigsuspend, as the emulator of a cross build does it).
+bool pausing(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long n = -1;
+    in >> n;
+#ifdef SYS_pause
+    if (n == SYS_pause) return true;
+#endif
+    if (n == SYS_rt_sigsuspend) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
 bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
 // Waits, within a bound, until the terminal's raw mode is as `want`.
@@ -82,8 +99,12 @@ bool restored(const PtyProcess& p) {
 }
 
 TEST_F(Life, EverySignalThatEndsTheProcessPutsTheConsoleBack) {
-  for (int sig : {SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGSYS,
-                  SIGTRAP, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
+  std::vector<int> signals = {SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1,   SIGUSR2, SIGVTALRM,
+                              SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO};
+  // The emulator of a cross build keeps real-time signals of its own and
+  // hands on others than those sent.
+  if (fbrt::test::emulator().empty()) signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
+  for (int sig : signals) {
     auto p = life({"hang"});
     ASSERT_TRUE(p.wait_for("R")) << sig;
     p.signal(sig);
@@ -191,6 +212,8 @@ TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
   ASSERT_TRUE(p.wait_for("R")) << p.errors();
   ASSERT_TRUE(error_shows(p, "pid "));
   const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+  // Stopped inside pause, it says "woke" once it has handled going on.
+  ASSERT_TRUE(pausing(pid));
   kill(pid, SIGTSTP);
   ASSERT_TRUE(error_shows(p, "stopped "));
   std::size_t said = p.errors().size();
