@@ -1,10 +1,10 @@
 // Test application for the framebuffer: draws a known picture in one of a
 // few modes. The first command-line word names the scenario.
+#include <fbrt/intrinsics.h>
+#include <fbrt/memory.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "command_line.h"
 
@@ -57,6 +57,27 @@ extern "C" std::int32_t progrm() {
     else
       for (int i = 0; i < 4; ++i) intr41(i, 0, colours32[i]);
     return 0;
+  }
+  if (w == "header-poke") {
+    // A stray write one page below the pixels, where a mapping that began
+    // with the file's header would have put it.
+    const fbrt_addr framebuf = static_cast<fbrt_addr>(fbrt::peek32(intr97() + 12));
+    intr101(framebuf - 4096, 0, 16);
+    return 0;
+  }
+  if (w == "switch-on-key") {
+    // Mode 0x101, then waits for a key before switching again, so that a
+    // test can change the file (or lock it) in between.
+    intr45(0x101);
+    intr8(0, 'R');
+    intr7(1);
+    intr45(0x13);
+    return 0;
+  }
+  if (w == "draw-forever") {
+    intr45(0x101);
+    intr8(0, 'R');
+    for (std::int32_t i = 0;; ++i) intr41(i % 640, (i / 640) % 960, i);
   }
   return 1;
 }
