@@ -9,7 +9,7 @@ namespace {
 // Filled at start-up and read by handlers: the count is published after the
 // step it counts, so a handler never calls an empty slot.
 struct Steps {
-  static constexpr int kMax = 4;
+  static constexpr int kMax = 8;
   void (*step[kMax])() = {};
   volatile sig_atomic_t count = 0;
 

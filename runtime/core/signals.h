@@ -3,7 +3,7 @@
 // start-up sequence; these lists are what they run, in the order added.
 //
 // Every step runs inside a signal handler, on the main thread, so it must use
-// only async-signal-safe calls (open, ioctl, write, close, ...). At most four
+// only async-signal-safe calls (open, ioctl, write, close, ...). At most eight
 // steps are kept in each list.
 #pragma once
 
