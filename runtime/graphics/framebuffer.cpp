@@ -111,7 +111,9 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     descriptors::close(fd);
     return false;
   }
-  errno = 0;
+  // A screen larger than the host's address space (a 32-bit host) is refused
+  // for the same reason a driver refuses more than its memory.
+  errno = bytes > SIZE_MAX ? EINVAL : 0;
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
