@@ -3,7 +3,6 @@
 #include "graphics/framebuffer.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "graphics/depth.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
+#include "platform/descriptors.h"
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 
@@ -101,7 +101,7 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_var(fd, v) != 0 || ops.get_fix(fd, f) != 0) {
     std::snprintf(why, why_bytes, "is not a framebuffer (%s)", std::strerror(errno));
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   // What the device's geometry claims, or more where drawing stores wider
@@ -114,16 +114,18 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     std::snprintf(why, why_bytes,
                   "reports %ux%u at %u bits per pixel, which holds no pixels to map", v.xres,
                   v.yres, v.bits_per_pixel);
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
-  errno = 0;
+  // A screen larger than the host's address space (a 32-bit host) is refused
+  // for the same reason a driver refuses more than its memory.
+  errno = bytes > SIZE_MAX ? EINVAL : 0;
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
                   v.yres, v.bits_per_pixel,
                   errno != 0 ? std::strerror(errno) : "the mapping was refused");
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   adopt_handle(fd);
@@ -147,7 +149,7 @@ void restore_virtual_height() {
     vinfo2.yres_virtual = vinfo2.yres;
     ops.put_var(fd, vinfo2);
   }
-  close(fd);
+  descriptors::close(fd);
 }
 
 }  // namespace
@@ -163,7 +165,7 @@ fb_fix_screeninfo& device_fix() {
 }
 
 void adopt_handle(int fd) {
-  if (owned_handle >= 0 && owned_handle != fd) close(owned_handle);
+  if (owned_handle >= 0 && owned_handle != fd) descriptors::close(owned_handle);
   owned_handle = fd;
 }
 

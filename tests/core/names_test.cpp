@@ -123,7 +123,6 @@ TEST_F(Names, KeyNamesAreTheCodesTheConsoleSequencesDecodeTo) {
 }
 
 TEST_F(Names, CharacterNamesAreTheLibrarysOwn) {
-  EXPECT_EQ(end_of_data, EOF_CH);
   EXPECT_EQ(ch::escape, ESC);
   EXPECT_EQ(ch::enter, CR);
   EXPECT_EQ(ch::line_feed, LF);
@@ -160,7 +159,10 @@ TEST_F(Names, ErrorNamesNumberTheMessageTable) {
       {err::video_mode, ": VIDEO MODE"},
   };
   EXPECT_EQ(static_cast<std::size_t>(err::count), errmsg.size());
-  for (const auto& e : errors) EXPECT_EQ(errmsg[e.n - 1], e.message) << e.n;
+  for (const auto& e : errors) {
+    EXPECT_EQ(errmsg[e.n - 1].number, e.n);
+    EXPECT_EQ(errmsg[e.n - 1].message, e.message) << e.n;
+  }
 }
 
 TEST_F(Names, TrapBitsDecideWhichErrorsAbort) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -119,8 +120,9 @@ TEST_F(FbProcess, DirectColourDepths) {
 }
 
 TEST(Fbshot, RefusesWhatIsNoFramebuffer) {
-  const std::string png = testing::TempDir() + "/fbshot-none.png";
-  const std::string missing = testing::TempDir() + "/no-such-fb";
+  const fbrt::test::TempDir dir;
+  const std::string png = dir / "none.png";
+  const std::string missing = dir / "no-such-fb";
   const std::string fbshot = fbrt::test::built("tools/fbshot/fbshot");
   EXPECT_NE(std::system((fbshot + " '" + missing + "' '" + png + "' 2>/dev/null").c_str()), 0);
   EXPECT_NE(std::system((fbshot + " 2>/dev/null").c_str()), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -19,12 +20,7 @@ using fbrt::test::PtyProcess;
 
 class FbshotTool : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testing::TempDir() + "/fbshot-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(mkdir(dir_.c_str(), 0700), 0);
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void SetUp() override { ASSERT_TRUE(temp_.ok()); }
 
   // A virtual framebuffer file written directly: a header of the given
   // geometry, and `bytes` of file in all.
@@ -54,7 +50,8 @@ class FbshotTool : public testing::Test {
     return access((dir_ + "/" + name).c_str(), F_OK) == 0;
   }
 
-  std::string dir_;
+  fbrt::test::TempDir temp_;
+  const std::string dir_ = temp_.path();
   int serial_ = 0;
 };
 
