@@ -2,9 +2,8 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "core/above.h"
 #include "core/dseg.h"
-#include "devices/direct.h"
-#include "devices/numout.h"
 
 namespace fbrt {
 
@@ -15,16 +14,14 @@ void error(err::Number n) {
 }
 
 void report_error() {
-  text(kReportHeading);
+  above::report_bytes(kReportHeading);
   dseg.nowdev = device::console;
-  intout(dseg.errnum);
+  above::report_number(dseg.errnum);
   // errnum lies in application memory: only a number of the table has a
   // message.
   const auto index = static_cast<std::uint32_t>(dseg.errnum) - 1u;
-  if (index < errmsg.size()) {
-    for (char c : errmsg[index].message) putcharnow(static_cast<unsigned char>(c));
-  }
-  crlf();
+  if (index < errmsg.size()) above::report_bytes(errmsg[index].message);
+  above::report_bytes("\r\n");
 }
 
 }  // namespace fbrt

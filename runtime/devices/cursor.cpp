@@ -6,8 +6,10 @@
 #include "core/wrap.h"
 #include "devices/direct.h"
 #include "devices/numout.h"
+#include "platform/terminal.h"
 
 extern "C" std::int32_t intr88(std::int32_t flag) {
+  fbrt::terminal::note_cursor_shown(flag != 0);
   fbrt::text("\x1b[?25");
   return fbrt::putcharnow(flag == 0 ? 'l' : 'h');
 }

@@ -1,17 +1,18 @@
 #include "graphics/attribute.h"
 
-#include "core/dseg.h"
+#include "graphics/depth.h"
 #include "graphics/palette.h"
 
 namespace fbrt {
 
-TextColours decode_attribute(std::uint32_t a) {
-  const std::uint32_t depth = dseg.scrdepth;
-  if (depth < 8) return {a & 15u, (a & 0xF0u) >> 4};
-  if (depth == 8) return {a, a >> 8};
-  if (depth == 16) return {attr16[a & 15u], attr16[(a >> 4) & 15u]};
-  if (depth >= 24) return {a, 0};
-  return {a, a >> 16};
-}
+namespace attribute {
+TextColours nibbles(std::uint32_t a) { return {a & 15u, (a & 0xF0u) >> 4}; }
+TextColours bytes(std::uint32_t a) { return {a, a >> 8}; }
+TextColours attr16_nibbles(std::uint32_t a) { return {attr16[a & 15u], attr16[(a >> 4) & 15u]}; }
+TextColours on_black(std::uint32_t a) { return {a, 0}; }
+TextColours halves(std::uint32_t a) { return {a, a >> 16}; }
+}  // namespace attribute
+
+TextColours decode_attribute(std::uint32_t a) { return screen_class().decode(a); }
 
 }  // namespace fbrt

@@ -3,7 +3,6 @@
 #include "graphics/framebuffer.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +12,10 @@
 
 #include "core/dseg.h"
 #include "core/signals.h"
+#include "graphics/depth.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
+#include "platform/descriptors.h"
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 
@@ -100,24 +101,31 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_var(fd, v) != 0 || ops.get_fix(fd, f) != 0) {
     std::snprintf(why, why_bytes, "is not a framebuffer (%s)", std::strerror(errno));
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
-  const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  // What the device's geometry claims, or more where drawing stores wider
+  // pixels (two bytes from 9 to 15 bits) and the device's memory holds them.
+  const std::uint64_t claimed = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  const std::uint64_t bytes = std::max(
+      claimed,
+      std::min<std::uint64_t>(drawable_bytes(v.xres, v.yres, v.bits_per_pixel), f.smem_len));
   if (bytes == 0) {
     std::snprintf(why, why_bytes,
                   "reports %ux%u at %u bits per pixel, which holds no pixels to map", v.xres,
                   v.yres, v.bits_per_pixel);
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
-  errno = 0;
+  // A screen larger than the host's address space (a 32-bit host) is refused
+  // for the same reason a driver refuses more than its memory.
+  errno = bytes > SIZE_MAX ? EINVAL : 0;
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
                   v.yres, v.bits_per_pixel,
                   errno != 0 ? std::strerror(errno) : "the mapping was refused");
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   adopt_handle(fd);
@@ -141,7 +149,7 @@ void restore_virtual_height() {
     vinfo2.yres_virtual = vinfo2.yres;
     ops.put_var(fd, vinfo2);
   }
-  close(fd);
+  descriptors::close(fd);
 }
 
 }  // namespace
@@ -157,14 +165,14 @@ fb_fix_screeninfo& device_fix() {
 }
 
 void adopt_handle(int fd) {
-  if (owned_handle >= 0 && owned_handle != fd) close(owned_handle);
+  if (owned_handle >= 0 && owned_handle != fd) descriptors::close(owned_handle);
   owned_handle = fd;
 }
 
 std::size_t screen_bytes() { return mapped; }
 
 void place_screen(Addr framebuf, std::size_t bytes) {
-  const std::uint32_t bpp = bytes_per_pixel(dseg.scrdepth);
+  const std::uint32_t bpp = new_screen().widest_bytes;
   if (framebuf == 0) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
     bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
@@ -200,7 +208,8 @@ void setfbp() {
   // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
   std::snprintf(problem, sizeof problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
                 why);
-  place_screen(0, std::size_t{dseg.scrwidth} * dseg.scrheight * bytes_per_pixel(dseg.scrdepth));
+  place_screen(0, static_cast<std::size_t>(std::min<std::uint64_t>(
+                      drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
 
 void nopage2() { restore_virtual_height(); }

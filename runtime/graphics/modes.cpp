@@ -11,6 +11,7 @@
 #include "core/dseg.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
+#include "graphics/depth.h"
 #include "graphics/handles.h"
 #include "graphics/palette.h"
 #include "graphics/screen.h"
@@ -91,7 +92,7 @@ void intr84(std::int32_t width, std::int32_t height, std::int32_t depth) {
   dseg.fbfd = dseg.palfbfd = fd;
   fb_var_screeninfo& v = device_var();
   ops.get_var(fd, v);
-  const std::uint32_t bits = cls > 16 ? 32 : cls < 16 ? 8 : 16;
+  const std::uint32_t bits = 8 * depth_class(cls).row_bytes;
   v.xres = v.xres_virtual = dseg.scrwidth;
   v.yres = dseg.scrheight;
   v.yres_virtual = dseg.scrheight2;
@@ -115,7 +116,7 @@ void intr84(std::int32_t width, std::int32_t height, std::int32_t depth) {
 
   intr40();
   intr85();
-  if (cls <= 8) {
+  if (depth_class(cls).palette) {
     load_default_palette(dseg.palfbfd);
     dseg.attrib = 7;
   }

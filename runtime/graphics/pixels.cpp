@@ -3,15 +3,52 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "graphics/depth.h"
 #include "graphics/plot.h"
+
+namespace fbrt {
+
+namespace {
+
+// Every other depth, by the screen's descriptor; apart from intr41 so that
+// the point pays for no stack frame.
+[[gnu::noinline]] void point_by_descriptor(u32 x, u32 y, u32 colour) {
+  put_point(screen_class().store, x, y, colour);
+}
+
+}  // namespace
+
+}  // namespace fbrt
 
 extern "C" {
 
+// A single point is the cheapest operation there is, and every load counts:
+// reading the descriptor's choice made it a third slower than testing the
+// depth it was chosen for. So the four classes a mode switch sets test
+// scrdepth itself, in the order of how often they are drawn, each with the
+// store its descriptor names; every other depth goes by the descriptor.
 void intr41(std::int32_t x, std::int32_t y, std::int32_t colour) {
   using namespace fbrt;
+  using namespace fbrt::stores;
   dseg.penx = x;
   dseg.peny = y;
-  plot(x, y, static_cast<std::uint32_t>(colour));
+  const auto ux = static_cast<std::uint32_t>(x);
+  const auto uy = static_cast<std::uint32_t>(y);
+  if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
+  const auto c = static_cast<std::uint32_t>(colour);
+  const std::uint32_t depth = dseg.scrdepth;
+  if (depth == 8) return put<Plain<std::uint8_t>>(pixel_addr(ux, uy, 1), c);
+  if (((depth - 24) & ~8u) == 0) {
+    // Classes 24 and 32 together. At 32, opacity 255 (a plain opaque colour
+    // there) is the common case, a store like class 24's.
+    const Addr a = pixel_addr(ux, uy, 4);
+    const bool blends = depth == 32;
+    if (blends && Blend32::combines(c)) [[unlikely]]
+      return store<std::uint32_t>(a, Blend32::combine(load<std::uint32_t>(a), c));
+    return store<std::uint32_t>(a, blends ? Blend32::fixed(c) : Opaque32::fixed(c));
+  }
+  if (depth == 16) return put<Plain<std::uint16_t>>(pixel_addr(ux, uy, 2), c);
+  point_by_descriptor(ux, uy, c);
 }
 
 void intr43(std::int32_t x, std::int32_t y) {

@@ -33,6 +33,29 @@ inline Span clip(std::int64_t from, std::int64_t to, u32 limit) {
   return {static_cast<i32>(from), static_cast<i32>(to)};
 }
 
+// The r in [0, n) for which (from + r), wrapped at 2^32 as 32-bit
+// coordinates are, lies in [0, limit): at most two runs of consecutive r,
+// the second only where the coordinate wraps round to 0 inside the run.
+struct Piece {
+  u32 start = 0;
+  u32 count = 0;
+};
+struct Pieces {
+  Piece pieces[2];
+};
+inline Pieces wrapped_inside(u32 from, u32 n, u32 limit) {
+  const auto run = [n, limit](std::uint64_t start) {
+    if (start >= n) return Piece{};
+    return Piece{static_cast<u32>(start),
+                 static_cast<u32>(std::min<std::uint64_t>(n, start + limit) - start)};
+  };
+  const std::uint64_t wraps_at = from == 0 ? 0 : (std::uint64_t{1} << 32) - from;
+  if (limit == 0) return {};
+  if (from >= limit) return {{run(wraps_at), Piece{}}};
+  const Piece first{0, static_cast<u32>(std::min<std::uint64_t>(n, limit - from))};
+  return {{first, from == 0 ? Piece{} : run(wraps_at)}};
+}
+
 // Sets every pixel of columns [x0, x1) and rows [y0, y1) to colour with the
 // point operation.
 void fill_area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, u32 colour);

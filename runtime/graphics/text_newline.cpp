@@ -2,7 +2,7 @@
 // window by one row in window mode 0.
 #include <fbrt/intrinsics.h>
 
-#include "graphics/plot.h"
+#include "graphics/depth.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -18,9 +18,15 @@ void scroll(i32 h, u32 background) {
   const std::int64_t last = std::int64_t{dseg.windy1} * h;
   const Span xs = clip(x0, x1, dseg.scrwidth);
   const Span ys = clip(std::int64_t{dseg.windy0} * h, last, dseg.scrheight2);
-  for (i32 y = ys.from; y < ys.to; ++y) {
-    const i32 below = plus(y, h);
-    for (i32 x = xs.from; x < xs.to; ++x) plot(x, y, read_pixel(x, below));
+  const DepthClass& cls = screen_class();
+  const auto from = static_cast<u32>(xs.from), count = static_cast<u32>(xs.to) - from;
+  for (u32 y = static_cast<u32>(ys.from); count != 0 && y < static_cast<u32>(ys.to); ++y) {
+    // A row below the drawable area reads as 0.
+    const auto below = static_cast<u32>(plus(static_cast<i32>(y), h));
+    if (below < dseg.scrheight2)
+      cls.pull(from, y, below, count);
+    else
+      cls.run(from, y, count, 0);
   }
   fill_area(x0, last, x1, last + h, background);
 }

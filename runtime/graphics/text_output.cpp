@@ -5,7 +5,7 @@
 
 #include "devices/devices.h"
 #include "graphics/attribute.h"
-#include "graphics/plot.h"
+#include "graphics/depth.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -32,28 +32,34 @@ OutputFont output_font() {
   }
 }
 
-// One glyph with its top-left pixel at (x0, y0), each pixel through the
-// point operation (without its pen update: the pen is set after the glyph).
-// With distinct colours every pixel of the cell is drawn; with equal ones
-// only the set pixels, with bit 7 added, which at class 0 makes the point
-// operation combine by exclusive-or.
-void draw_glyph(const std::uint8_t* glyph, i32 h, i32 x0, i32 y0, TextColours colours) {
-  const u32 fg = colours.foreground;
-  const u32 bg = colours.background;
-  if (colours.foreground != colours.background) {
-    for (i32 r = 0; r < h; ++r) {
-      const u32 bits = glyph[r];
-      const i32 y = plus(y0, r);
-      for (i32 k = 0; k < 8; ++k) plot(plus(x0, k), y, (bits << k) & 0x80u ? fg : bg);
+// One glyph with its top-left pixel at (x0, y0), drawn as points would draw
+// it (the pen is set after the glyph). With distinct colours every pixel of
+// the cell is drawn; with equal ones only the set pixels, with bit 7 added,
+// which at class 0 makes the point operation combine by exclusive-or. The
+// cell is clipped once: its rows and columns are those whose 32-bit
+// coordinates, wrapped as the point operation would be given them, lie in
+// the drawable area.
+void draw_glyph(Addr glyph, i32 h, i32 x0, i32 y0, TextColours colours) {
+  if (h <= 0) return;
+  const DepthClass& cls = screen_class();
+  GlyphCell g;
+  g.bits = glyph;
+  g.both = colours.foreground != colours.background;
+  g.foreground = g.both ? colours.foreground : colours.foreground | 0x80u;
+  g.background = colours.background;
+  const Pieces rows = wrapped_inside(static_cast<u32>(y0), static_cast<u32>(h), dseg.scrheight2);
+  const Pieces columns = wrapped_inside(static_cast<u32>(x0), 8, dseg.scrwidth);
+  for (const Piece& r : rows.pieces) {
+    for (const Piece& c : columns.pieces) {
+      if (r.count == 0 || c.count == 0) continue;
+      g.row0 = r.start;
+      g.rows = r.count;
+      g.first_bit = c.start;
+      g.columns = c.count;
+      g.x = static_cast<u32>(x0) + c.start;
+      g.y = static_cast<u32>(y0) + r.start;
+      cls.glyph(g);
     }
-    return;
-  }
-  const u32 ink = fg | 0x80u;
-  for (i32 r = 0; r < h; ++r) {
-    const u32 bits = glyph[r];
-    const i32 y = plus(y0, r);
-    for (i32 k = 0; k < 8; ++k)
-      if ((bits << k) & 0x80u) plot(plus(x0, k), y, ink);
   }
 }
 
@@ -84,7 +90,7 @@ std::int32_t chout6(std::int32_t character) {
   dseg.penx0 = dseg.penx;
   dseg.peny0 = dseg.peny;
   const Addr glyph = font.glyphs + c * static_cast<u32>(h);
-  draw_glyph(ptr<std::uint8_t>(glyph), h, dseg.penx0, dseg.peny0, colours);
+  draw_glyph(glyph, h, dseg.penx0, dseg.peny0, colours);
   dseg.penx = plus(dseg.penx0, 8);
   dseg.peny = dseg.peny0;
   return 0;

@@ -6,6 +6,7 @@
 #include "core/arith.h"
 #include "core/dseg.h"
 #include "devices/devices.h"
+#include "graphics/depth.h"
 #include "platform/terminal.h"
 
 namespace fbrt {
@@ -22,7 +23,7 @@ void fullwind() {
 std::int32_t openi6() { return openi1(); }
 
 std::int32_t openo6() {
-  dseg.attrib = dseg.scrdepth > 16 ? 0xFFAAAAAAu : 7u;
+  dseg.attrib = depth_class(dseg.scrdepth).reset_attribute;
   dseg.penx = 0;
   dseg.peny = 0;
   dseg.windmode = 0;

@@ -3,7 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "graphics/attribute.h"
-#include "graphics/plot.h"
+#include "graphics/depth.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -11,8 +11,11 @@ namespace fbrt {
 void fill_area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, u32 colour) {
   const Span xs = clip(x0, x1, dseg.scrwidth);
   const Span ys = clip(y0, y1, dseg.scrheight2);
-  for (i32 y = ys.from; y < ys.to; ++y)
-    for (i32 x = xs.from; x < xs.to; ++x) plot(x, y, colour);
+  if (xs.from == xs.to) return;
+  const DepthClass& cls = screen_class();
+  const auto count = static_cast<u32>(xs.to) - static_cast<u32>(xs.from);
+  for (u32 y = static_cast<u32>(ys.from); y < static_cast<u32>(ys.to); ++y)
+    cls.run(static_cast<u32>(xs.from), y, count, colour);
 }
 
 }  // namespace fbrt

@@ -3,6 +3,8 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "graphics/depth.h"
+#include "graphics/plot.h"
 
 namespace fbrt {
 
@@ -50,11 +52,9 @@ void each_pixel(Pixel pixel) {
 std::uint32_t* mousebg() { return ptr<std::uint32_t>(dseg.pmousebg); }
 
 void showmptr() {
-  // White: palette index 31 of the default palette, or every bit of a
-  // direct colour value. Black is 0, except where the top byte of a colour
-  // is its opacity: there 0 would leave the outline unseen.
-  const std::int32_t fill = dseg.scrdepth <= 8 ? 31 : -1;
-  const std::int32_t outline = dseg.scrdepth > 24 ? static_cast<std::int32_t>(0xFF000000u) : 0;
+  const DepthClass& cls = screen_class();
+  const auto fill = static_cast<std::int32_t>(cls.pointer_fill);
+  const auto outline = static_cast<std::int32_t>(cls.pointer_outline);
   each_pixel([fill, outline](int r, int c, std::int32_t x, std::int32_t y) {
     if (smptr[r][c] == '#')
       intr41(x, y, outline);
@@ -69,16 +69,17 @@ void savembg() {
   });
 }
 
-// Where a point blends with what is there (above 24 bits per pixel), a
-// saved pixel plotted back would come out one step darker in every byte, a
-// trail wherever the pointer went; there it is written back as it was read.
+// Where a point blends with what is there, a saved pixel plotted back would
+// come out one step darker in every byte, a trail wherever the pointer went;
+// there it is written back as it was read.
 void put_back(std::int32_t x, std::int32_t y, std::uint32_t saved) {
-  if (dseg.scrdepth <= 24) return intr41(x, y, static_cast<std::int32_t>(saved));
+  const DepthClass& cls = screen_class();
+  if (!cls.blends) return intr41(x, y, static_cast<std::int32_t>(saved));
   intr43(x, y);
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  *ptr<std::uint32_t>(dseg.framebuf + (uy * dseg.scrwidth + ux) * 4) = saved;
+  poke32(pixel_addr(ux, uy, cls.point_bytes), static_cast<std::int32_t>(saved));
 }
 
 void restmbg() {

@@ -12,6 +12,7 @@
 #include "core/dseg.h"
 #include "graphics/plot.h"
 #include "blend_rule.h"
+#include "reference_drawing.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 
@@ -20,6 +21,8 @@ namespace {
 using fbrt::dseg;
 
 using fbrt::test::bit_serial;
+using fbrt::test::point_bytes;
+using fbrt::test::point_rule;
 
 TEST(BlendExact, EveryOpacityColourByteAndOldByte) {
   // For each opacity the 65536 pairs (n, o) in order, three to a call in the
@@ -39,8 +42,7 @@ TEST(BlendExact, EveryOpacityColourByteAndOldByte) {
   }
 }
 
-// The size of a pixel for points and for reads, by the depth tests of each.
-std::uint32_t point_bytes(std::uint32_t depth) { return depth <= 8 ? 1 : depth <= 23 ? 2 : 4; }
+// The size of a pixel for reads, by the depth tests of the read operation.
 std::uint32_t read_bytes(std::uint32_t depth) {
   switch (depth) {
     case 0:
@@ -54,18 +56,6 @@ std::uint32_t read_bytes(std::uint32_t depth) {
     default:
       return 0;
   }
-}
-
-// What a point of `colour` leaves in a pixel that held `old`.
-std::uint32_t point_rule(std::uint32_t depth, std::uint32_t old, std::uint32_t colour) {
-  if (depth < 8) return (colour & 0x80) ? ((colour ^ old) & 127) : (colour & 255);
-  if (depth == 8) return colour & 255;
-  if (depth <= 23) return colour & 0xFFFF;
-  if (depth == 24) return colour | 0xFF000000u;
-  std::uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8)
-    out |= bit_serial(colour >> 24, (colour >> shift) & 255, (old >> shift) & 255) << shift;
-  return out;
 }
 
 TEST(PointsExact, EveryDepthWritesAndReadsByItsRule) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/window.h"
+#include "support/children.h"
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 
@@ -27,6 +28,7 @@ constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
 // Runs `body` in a child process and returns its exit status. SIGALRM ends
 // a child still running after 20 s, so a wait that never ends shows as a
 // failure instead of a test run that hangs.
+// Callers skip first where children do not run (see forked_children_run).
 int in_child(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -242,6 +244,7 @@ TEST_F(VirtualDevice, OnlyThePixelsAreMappedSoStrayWritesCannotReachTheHeader) {
 }
 
 TEST_F(VirtualDevice, ALockHeldElsewhereNeverHoldsUpACompleteDevice) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
   const int reader = open(where_.path, O_RDONLY | O_CLOEXEC);
   ASSERT_TRUE(lock_header_for_reading(reader));
   // Start-up's open, then a later one (a mode switch, the exit), in a
@@ -340,6 +343,7 @@ TEST(Locate, TheDefaultFileIsNeverReachedThroughALink) {
 }
 
 TEST(VirtualFile, AnEmptyFileLockedByAnotherProcessIsRefusedAfterABoundedWait) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
   const std::string path = testing::TempDir() + "/locked-" + std::to_string(getpid());
   const int holder = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
@@ -359,6 +363,7 @@ TEST(VirtualFile, AnEmptyFileLockedByAnotherProcessIsRefusedAfterABoundedWait) {
 // A filesystem too small for the memory: a tmpfs of 64 KiB mounted in a
 // mount namespace of a child, where the test may mount one.
 TEST(VirtualFile, OnAFullFilesystemANewFileIsRefusedAndLeftEmpty) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
   const std::string dir = testing::TempDir() + "/full-" + std::to_string(getpid());
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   constexpr int kCannotMount = 77;

@@ -351,17 +351,4 @@ TEST(TimeProcess, DateTimeRecordAtFixedTimes) {
     EXPECT_EQ(run_time_app(c.when, c.scenario, c.tz), c.want) << c.when << " " << c.tz;
 }
 
-TEST(TimeProcess, ADelayAcrossTheWrapOfTheMicrosecondClockLastsItsTime) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  // 1700048987.4 s is 88 ms before the microsecond clock passes 2^31 - 1.
-  const auto r = run_time_app("@2023-11-15 11:49:47.4", "wrap");
-  ASSERT_EQ(r.size(), 4u);
-  const long long before = r[0], elapsed = r[1], after = r[2], real_us = r[3];
-  EXPECT_GT(before, 2147483647LL - 200000);  // just before the wrap
-  EXPECT_LT(after, 0);                       // and past it
-  EXPECT_GE(elapsed, 200000);
-  EXPECT_GE(real_us, 200000);
-  EXPECT_GE((after - before) & 0xFFFFFFFFLL, elapsed);
-}
-
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "graphics/reference_drawing.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 
@@ -20,34 +21,6 @@ using fbrt::dseg;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kW = 40, kH = 24;  // drawable height 48: two pages
-
-// The whole walk, every step, each point clipped: the line as defined.
-void reference_line(std::vector<std::uint8_t>& px, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                    std::int64_t y1, std::uint32_t colour) {
-  std::int64_t dx = x1 - x0, dy = y1 - y0;
-  const int sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? 1 : -1;
-  dx = dx < 0 ? -dx : dx;
-  dy = dy < 0 ? -dy : dy;
-  const bool xm = dx >= dy;
-  const std::int64_t major = xm ? dx : dy, minor = xm ? dy : dx;
-  std::int64_t e = 2 * minor - major;
-  std::uint32_t pattern = (colour >> 8) & 255u;
-  std::int64_t x = x0, y = y0;
-  for (std::int64_t i = 0;; ++i) {
-    const std::uint32_t skip = (pattern >> 7) & 1u;
-    pattern = ((pattern << 1) | skip) & 255u;
-    if (!skip && x >= 0 && y >= 0 && x < kW && y < 2 * kH) px[y * kW + x] = colour & 255u;
-    if (i == major) break;
-    if (e < 0) {
-      e += 2 * minor;
-      if (xm) x += sx; else y += sy;
-    } else {
-      e += 2 * (minor - major);
-      x += sx;
-      y += sy;
-    }
-  }
-}
 
 std::vector<std::uint8_t> drawn(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                 std::uint32_t colour) {
@@ -69,9 +42,11 @@ TEST(FarLines, SameAsTheWholeWalkForEndsAroundTheScreen) {
   for (int n = 0; n < 3000; ++n) {
     const std::int32_t x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
     const std::uint32_t colour = colours[n % 4];
-    std::vector<std::uint8_t> want(kW * 2 * kH);
-    reference_line(want, x0, y0, x1, y1, colour);
-    ASSERT_EQ(drawn(x0, y0, x1, y1, colour), want)
+    // The whole walk, every step, each point clipped: the line as defined.
+    const std::vector<std::uint8_t> blank(kW * 2 * kH);
+    fbrt::test::ReferenceScreen want(8, kW, 2 * kH, blank.data());
+    want.line(x0, y0, x1, y1, colour);
+    ASSERT_EQ(drawn(x0, y0, x1, y1, colour), want.bytes)
         << "line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") colour " << colour;
   }
 }

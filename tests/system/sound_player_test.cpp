@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/children.h"
 #include "support/files.h"
 #include "support/runstate.h"
 
@@ -53,25 +54,10 @@ std::vector<std::string> split(const std::string& s, char end) {
 
 enum class Text { packed, zero_terminated };
 
-// Whether a child of this process runs at all: under qemu-user (the cross
-// builds' unit tests) a forked child hangs or crashes on some hosts.
-bool children_run() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  int status = 0;
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return false;
-}
-
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!children_run()) GTEST_SKIP() << "child processes do not run here";
+    if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
     fbrt::test::fresh_run_state();
     ASSERT_TRUE(temp_.ok());
     dir_ = temp_.path();
