@@ -17,6 +17,10 @@ struct Unwind {
   std::int32_t result = 0;
 };
 
+// Abandons the application and goes on with shutdown as if it had returned
+// `result` (the abort intrinsic, and a Ctrl-C read while the policy aborts).
+[[noreturn]] void abandon(std::int32_t result);
+
 struct RunTimeError {
   err::Number number = err::none;
   std::string_view message;  // printed right after the number

@@ -27,17 +27,7 @@ bool heap_take(std::uint32_t bytes) {
   return true;
 }
 
-Addr frame_enter(std::int32_t bytes) {
-  dseg.baseary = heapptr;
-  return intr3(bytes);
-}
-
-}  // namespace fbrt
-
-extern "C" {
-
-fbrt::Addr intr3(std::int32_t n) {
-  using namespace fbrt;
+Addr reserve(std::int32_t n) {
   const Addr start = heapptr;
   const Addr next = (heapptr + static_cast<std::uint32_t>(n) + 3u) & ~3u;
   // A small negative n gives storage back; but nothing may be handed out at or
@@ -50,6 +40,17 @@ fbrt::Addr intr3(std::int32_t n) {
   heapptr = next;
   return start;
 }
+
+Addr frame_enter(std::int32_t bytes) {
+  dseg.baseary = heapptr;
+  return reserve(bytes);
+}
+
+}  // namespace fbrt
+
+extern "C" {
+
+fbrt::Addr intr3(std::int32_t n) { return fbrt::reserve(n); }
 
 std::int32_t intr18() { return static_cast<std::int32_t>(fbrt::dseg.heaphi - fbrt::heapptr); }
 

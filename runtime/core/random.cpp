@@ -5,6 +5,7 @@
 #include "core/arith.h"
 #include "core/dseg.h"
 #include "core/wrap.h"
+#include "platform/clock.h"
 
 namespace fbrt {
 
@@ -18,7 +19,7 @@ constexpr std::int32_t kZeroSeed = 0x40000000;
 }  // namespace
 
 void ranint() {
-  auto v = static_cast<std::uint32_t>(intr82());
+  auto v = clock::microseconds_mod32(clock::now());
   v = (v | 4u) & 0x7FFFFFFFu;
   dseg.seed = static_cast<std::int32_t>(v);
 }

@@ -7,6 +7,7 @@
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/keyboard.h"
+#include "system/sound.h"
 
 namespace fbrt {
 
@@ -88,7 +89,7 @@ std::int32_t conout(std::int32_t c) {
       dseg.peny = 0;
       break;
     case BEL:
-      intr39(sound::on, sound::bell_duration, sound::bell_period);
+      tone(sound::on, sound::bell_duration, sound::bell_period);
       break;
     case LF:
       putcharnow(LF);

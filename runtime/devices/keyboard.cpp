@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/errors.h"
 #include "devices/devices.h"
 #include "devices/keycodes.h"
 #include "platform/terminal.h"
@@ -48,7 +49,7 @@ std::int32_t chin1() {
   }
   dseg.lastch = c;
   if (c == CTRL_C) {
-    if (dseg.ctcflag == 0) intr16(3);
+    if (dseg.ctcflag == 0) abandon(3);
     dseg.cinflag = -1;
   }
   if (c == 0 && dseg.scancode == kPause) {

@@ -20,11 +20,11 @@ extern "C" void intr72(std::int32_t column0, std::int32_t row0, std::int32_t col
   const std::int64_t y_end = (row1 + std::int64_t{1}) * h;
   // The corner is read with 32-bit coordinates, as the point operation
   // would be given them.
-  const i32 reference = intr44(static_cast<i32>(x_end - 1), static_cast<i32>(y_end - 1));
+  const u32 reference = read_pixel(static_cast<i32>(x_end - 1), static_cast<i32>(y_end - 1));
   const TextColours colours = decode_attribute(static_cast<u32>(attribute));
   const Span xs = clip(8 * std::int64_t{column0}, x_end, dseg.scrwidth);
   const Span ys = clip(row0 * h, y_end, dseg.scrheight2);
   for (i32 y = ys.from; y < ys.to; ++y)
     for (i32 x = xs.from; x < xs.to; ++x)
-      plot(x, y, intr44(x, y) == reference ? colours.background : colours.foreground);
+      plot(x, y, read_pixel(x, y) == reference ? colours.background : colours.foreground);
 }

@@ -63,6 +63,18 @@ inline void plot(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   put_point(screen_class().store, ux, uy, colour);
 }
 
+// The pen, and the point operation with it: the pen moves to (x, y) whether
+// or not the point is drawn.
+inline void move_pen(std::int32_t x, std::int32_t y) {
+  dseg.penx = x;
+  dseg.peny = y;
+}
+
+inline void point(std::int32_t x, std::int32_t y, std::uint32_t colour) {
+  move_pen(x, y);
+  plot(x, y, colour);
+}
+
 // The read operation: the raw pixel, or 0 outside the drawable area and at
 // depths that have no pixel size of their own.
 inline std::uint32_t read_pixel(std::int32_t x, std::int32_t y) {

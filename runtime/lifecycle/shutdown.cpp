@@ -15,6 +15,7 @@
 #include "graphics/framebuffer.h"
 #include "lifecycle/steps.h"
 #include "platform/terminal.h"
+#include "system/mouse.h"
 
 namespace fbrt::lifecycle {
 
@@ -64,7 +65,7 @@ void tell(const Unwritten& left) {
 int shut_down(std::int32_t result) {
   poke32(heaplo(), result);
   const Unwritten left = write_waiting_output();
-  intr77(0);
+  hide_pointer();
   text(doblank);
   if (dseg.errnum != 0) report_error();
   crlf();

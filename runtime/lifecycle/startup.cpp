@@ -12,6 +12,7 @@
 #include "platform/descriptors.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "system/mouse.h"
 
 namespace fbrt::lifecycle {
 
@@ -51,7 +52,7 @@ void start_up(int argc, char** argv) {
   dseg.errnum = 0;
   dseg.traps = ~0u;
   setfbp();
-  intr85();
+  open_mouse();
   dseg.argc = argc;
   dseg.argv = copy_arguments(argc, argv);
   signals::collect_children();

@@ -2,10 +2,14 @@
 #include <fbrt/intrinsics.h>
 
 #include "platform/clock.h"
+#include "system/timing.h"
 
-extern "C" std::int32_t intr82() {
-  const fbrt::clock::TimeOfDay t = fbrt::clock::now();
-  const auto us =
-      static_cast<std::uint32_t>(t.seconds) * 1000000u + static_cast<std::uint32_t>(t.microseconds);
-  return static_cast<std::int32_t>(us);
+namespace fbrt {
+
+std::int32_t microseconds() {
+  return static_cast<std::int32_t>(clock::microseconds_mod32(clock::now()));
 }
+
+}  // namespace fbrt
+
+extern "C" std::int32_t intr82() { return fbrt::microseconds(); }

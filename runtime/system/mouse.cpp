@@ -1,6 +1,8 @@
 // The mouse: position clamped to the screen, raw movement (mickeys) and
 // buttons, from the PS/2 packets of the mouse device. The counters are 32-bit
 // fields of the run state that the application may also set; they wrap.
+#include "system/mouse.h"
+
 #include "platform/mouse.h"
 
 #include <fbrt/intrinsics.h>
@@ -34,14 +36,9 @@ void readmice() {
 
 }  // namespace
 
-}  // namespace fbrt
-
-extern "C" {
-
-std::int32_t intr85() {
-  using fbrt::dseg;
-  dseg.micefd = fbrt::mouse::open();
-  if (dseg.micefd < 0) return 0;
+bool open_mouse() {
+  dseg.micefd = mouse::open();
+  if (dseg.micefd < 0) return false;
   dseg.mickx = dseg.micky = dseg.mickx0 = dseg.micky0 = 0;
   dseg.micebut = 0;
   // The screen was just cleared (or nothing is drawn yet): the pixels under
@@ -49,17 +46,24 @@ std::int32_t intr85() {
   dseg.mouseptron = 0;
   dseg.micex = dseg.mousex = static_cast<std::int32_t>(dseg.scrwidth >> 1);
   dseg.micey = dseg.mousey = static_cast<std::int32_t>(dseg.scrheight >> 1);
-  return -1;
+  return true;
 }
 
-fbrt::Addr intr86() {
-  using fbrt::dseg;
-  fbrt::readmice();
-  dseg.micex = fbrt::clamp(fbrt::wrap_add(dseg.micex, dseg.micedx), dseg.scrwidth);
-  dseg.micey = fbrt::clamp(fbrt::wrap_add(dseg.micey, dseg.micedy), dseg.scrheight);
-  dseg.micey_ = fbrt::wrap_sub(static_cast<std::int32_t>(dseg.scrheight), dseg.micey);
-  return fbrt::addr(&dseg.micex);
+Addr read_mouse() {
+  readmice();
+  dseg.micex = clamp(wrap_add(dseg.micex, dseg.micedx), dseg.scrwidth);
+  dseg.micey = clamp(wrap_add(dseg.micey, dseg.micedy), dseg.scrheight);
+  dseg.micey_ = wrap_sub(static_cast<std::int32_t>(dseg.scrheight), dseg.micey);
+  return addr(&dseg.micex);
 }
+
+}  // namespace fbrt
+
+extern "C" {
+
+std::int32_t intr85() { return fbrt::open_mouse() ? -1 : 0; }
+
+fbrt::Addr intr86() { return fbrt::read_mouse(); }
 
 fbrt::Addr intr87() {
   using fbrt::dseg;

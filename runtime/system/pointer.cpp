@@ -5,6 +5,7 @@
 #include "core/dseg.h"
 #include "graphics/depth.h"
 #include "graphics/plot.h"
+#include "system/mouse.h"
 
 namespace fbrt {
 
@@ -53,19 +54,19 @@ std::uint32_t* mousebg() { return ptr<std::uint32_t>(dseg.pmousebg); }
 
 void showmptr() {
   const DepthClass& cls = screen_class();
-  const auto fill = static_cast<std::int32_t>(cls.pointer_fill);
-  const auto outline = static_cast<std::int32_t>(cls.pointer_outline);
+  const u32 fill = cls.pointer_fill;
+  const u32 outline = cls.pointer_outline;
   each_pixel([fill, outline](int r, int c, std::int32_t x, std::int32_t y) {
     if (smptr[r][c] == '#')
-      intr41(x, y, outline);
+      point(x, y, outline);
     else if (smptr[r][c] == '.')
-      intr41(x, y, fill);
+      point(x, y, fill);
   });
 }
 
 void savembg() {
   each_pixel([](int r, int c, std::int32_t x, std::int32_t y) {
-    mousebg()[r * kColumns + c] = static_cast<std::uint32_t>(intr44(x, y));
+    mousebg()[r * kColumns + c] = read_pixel(x, y);
   });
 }
 
@@ -74,8 +75,8 @@ void savembg() {
 // there it is written back as it was read.
 void put_back(std::int32_t x, std::int32_t y, std::uint32_t saved) {
   const DepthClass& cls = screen_class();
-  if (!cls.blends) return intr41(x, y, static_cast<std::int32_t>(saved));
-  intr43(x, y);
+  if (!cls.blends) return point(x, y, saved);
+  move_pen(x, y);
   const auto ux = static_cast<std::uint32_t>(x);
   const auto uy = static_cast<std::uint32_t>(y);
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
@@ -93,12 +94,7 @@ std::int32_t mouse_row() { return static_cast<std::int32_t>(dseg.scrheight) - ds
 
 }  // namespace
 
-}  // namespace fbrt
-
-extern "C" {
-
-void intr77(std::int32_t flag) {
-  using namespace fbrt;
+void set_pointer_shown(std::int32_t flag) {
   if (flag != 0) {
     if (dseg.mouseptron != 0) return;
     dseg.mouseptron = flag;
@@ -112,10 +108,16 @@ void intr77(std::int32_t flag) {
   }
 }
 
+}  // namespace fbrt
+
+extern "C" {
+
+void intr77(std::int32_t flag) { fbrt::set_pointer_shown(flag); }
+
 void intr78() {
   using namespace fbrt;
-  const Addr record = intr86();
-  // A hidden pointer follows nothing: intr77 places it when it is shown.
+  const Addr record = read_mouse();
+  // A hidden pointer follows nothing: showing it places it.
   if (dseg.mouseptron == 0) return;
   const std::int32_t x = peek32(record);
   const std::int32_t row = peek32(record + 4);

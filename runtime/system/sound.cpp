@@ -11,6 +11,8 @@
 #include "core/wrap.h"
 #include "platform/pcm.h"
 #include "platform/player.h"
+#include "system/sound.h"
+#include "system/timing.h"
 
 namespace fbrt {
 
@@ -53,13 +55,8 @@ Tone tone_for(std::int32_t duration, std::int32_t period) {
 
 }  // namespace
 
-}  // namespace fbrt
-
-extern "C" {
-
-std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t period) {
-  using namespace fbrt;
-  if (volume == 0) return intr94(wrap_mul(duration, sound::tick_us));
+std::int32_t tone(std::int32_t volume, std::int32_t duration, std::int32_t period) {
+  if (volume == 0) return delay_us(wrap_mul(duration, sound::tick_us));
   const Tone t = tone_for(duration, period);
   std::uint8_t buffer[buffer_bytes] = {};
   for (std::int32_t k = 0; k < t.frames; ++k) buffer[k] = (k & t.half) == 0 ? 255 : 0;
@@ -70,9 +67,17 @@ std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t per
     // The caller is paced by its tones (the bell, a tune): without a device
     // it is still held for as long as the tone would have sounded.
     const std::int64_t tone_us = std::int64_t{t.count} * t.frames * 1000000 / t.rate_hz;
-    intr94(static_cast<std::int32_t>(std::min<std::int64_t>(tone_us, INT32_MAX)));
+    delay_us(static_cast<std::int32_t>(std::min<std::int64_t>(tone_us, INT32_MAX)));
   }
   return out.result;
+}
+
+}  // namespace fbrt
+
+extern "C" {
+
+std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t period) {
+  return fbrt::tone(volume, duration, period);
 }
 
 fbrt::Addr intr103(fbrt::Addr name) {

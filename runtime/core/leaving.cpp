@@ -4,6 +4,12 @@
 #include "core/dseg.h"
 #include "core/errors.h"
 
+namespace fbrt {
+
+void abandon(std::int32_t result) { throw Unwind{Unwind::To::shutdown, result}; }
+
+}  // namespace fbrt
+
 extern "C" {
 
 void intr6() {
@@ -11,7 +17,7 @@ void intr6() {
   throw fbrt::Unwind{fbrt::Unwind::To::restart, 0};
 }
 
-void intr16(std::int32_t result) { throw fbrt::Unwind{fbrt::Unwind::To::shutdown, result}; }
+void intr16(std::int32_t result) { fbrt::abandon(result); }
 
 std::int32_t intr19() { return fbrt::dseg.rerunf; }
 
