@@ -26,6 +26,18 @@ constexpr int kMaxCleanups = 4;
 void (*cleanups[kMaxCleanups])() = {};
 volatile sig_atomic_t ncleanups = 0;
 
+struct Steps {
+  void (*step[kMaxCleanups])() = {};
+  volatile sig_atomic_t count = 0;
+  void add(void (*f)()) {
+    if (count < kMaxCleanups) {
+      step[count] = f;
+      count = count + 1;
+    }
+  }
+};
+Steps stop_steps, continue_steps;
+
 void put(const char* s) {
   std::size_t n = 0;
   while (s[n]) ++n;
@@ -69,5 +81,10 @@ void on_fatal_signal(void (*cleanup)()) {
     ncleanups = ncleanups + 1;
   }
 }
+
+// Only recorded here: the handlers of the stop signals that run them belong
+// to the start-up and shutdown sequence.
+void on_stop(void (*step)()) { stop_steps.add(step); }
+void on_continue(void (*step)()) { continue_steps.add(step); }
 
 }  // namespace fbrt

@@ -15,4 +15,10 @@ void install_fatal_handlers();
 // async-signal-safe calls. At most four are kept.
 void on_fatal_signal(void (*cleanup)());
 
+// Steps run when the process is stopped (SIGTSTP, SIGTTIN, SIGTTOU), before
+// it stops, and when it continues (SIGCONT). Async-signal-safe calls only;
+// at most four of each are kept.
+void on_stop(void (*step)());
+void on_continue(void (*step)());
+
 }  // namespace fbrt

@@ -1,5 +1,6 @@
 // The framebuffer at start-up and exit: finding and mapping the device,
-// falling back to a virtual framebuffer, and putting the virtual height back.
+// falling back to a virtual framebuffer, and giving the display back to the
+// console at its start-up geometry.
 #include "graphics/framebuffer.h"
 
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <cstring>
 
 #include "core/dseg.h"
-#include "core/signals.h"
+#include "graphics/display.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
 #include "platform/framebuffer.h"
@@ -20,24 +21,32 @@ namespace fbrt {
 
 namespace {
 
-fb_var_screeninfo vinfo2{};
 std::size_t mapped = 0;
 int owned_handle = -1;
 
 // Why the device named at start-up is not the one drawn on; told at shutdown.
 char problem[1024] = {};
 
-// The most scratch memory a screen that no device shows is given; the pages
-// cost nothing until they are drawn on.
-constexpr std::size_t kScratchLimit = std::size_t{256} << 20;
+// The per-user virtual framebuffer stood in for a device that is not there;
+// told at shutdown when the program set a screen mode on it.
+char stood_in[640] = {};
+bool mode_set = false;
+
+// The most scratch memory a screen that no device shows is given: both
+// pages of the largest mode of the table at 4 bytes a pixel. Drawing,
+// scrolling and clearing walk at most the drawable rows, so no operation
+// costs more than on that screen, whatever geometry was refused.
+constexpr std::size_t kScratchLimit = std::size_t{1280} * 1024 * 4 * 2;
 
 bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fbdev::select(where);
+  if (where.kind == fbdev::Kind::drm_device) return start_on_drm(where, why, why_bytes);
   const fbdev::Ops& ops = fbdev::ops();
   const int fd = fbdev::open_selected();
   if (fd < 0) {
     if (where.kind == fbdev::Kind::virtual_file && errno == ENOTTY) {
-      std::snprintf(why, why_bytes, "is a file that holds no virtual framebuffer (it was left as it is)");
+      std::snprintf(why, why_bytes,
+                    "is a file that holds no virtual framebuffer (it was left as it is)");
     } else {
       std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(errno),
                     errno == EACCES || errno == EPERM ? "; is the user in the video group?" : "");
@@ -59,6 +68,7 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     return false;
   }
   adopt_handle(fd);
+  keep_boot_geometry(v, f);
   dseg.fbfd = fd;
   dseg.bytesPerLine = f.line_length;
   dseg.scrwidth = dseg.scrwidth0 = v.xres;
@@ -67,19 +77,6 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   if (dseg.bytesPerLine == 0) dseg.bytesPerLine = dseg.scrwidth * 2;
   place_screen(fb, static_cast<std::size_t>(bytes));
   return true;
-}
-
-// Shared by nopage2 and the fatal-signal cleanup, so only async-signal-safe
-// calls: open, the device requests, close.
-void restore_virtual_height() {
-  const fbdev::Ops& ops = fbdev::ops();
-  const int fd = fbdev::open_selected();
-  if (fd < 0) return;
-  if (ops.get_var(fd, vinfo2) == 0) {
-    vinfo2.yres_virtual = vinfo2.yres;
-    ops.put_var(fd, vinfo2);
-  }
-  close(fd);
 }
 
 }  // namespace
@@ -105,7 +102,8 @@ void place_screen(Addr framebuf, std::size_t bytes) {
   const std::uint32_t bpp = bytes_per_pixel(dseg.scrdepth);
   if (framebuf == 0) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
-    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
+    bytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
     framebuf = fbdev::map_scratch(bytes);
     if (framebuf == 0) bytes = 0;
   }
@@ -117,15 +115,21 @@ void place_screen(Addr framebuf, std::size_t bytes) {
 }
 
 void setfbp() {
-  static bool cleanup_registered = false;
-  if (!cleanup_registered) {
-    on_fatal_signal(restore_virtual_height);
-    cleanup_registered = true;
-  }
-  problem[0] = 0;
+  install_display_signals();
+  reset_display();
+  problem[0] = stood_in[0] = 0;
+  mode_set = false;
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
-  if (start_on(where, why, sizeof why)) return;
+  if (start_on(where, why, sizeof why)) {
+    if (where.owner_only)
+      std::snprintf(
+          stood_in, sizeof stood_in,
+          "There is no framebuffer device; the screen was drawn into the virtual framebuffer %s "
+          "(fbshot %s OUT.png shows it).\n",
+          where.path, where.path);
+    return;
+  }
   const fbdev::Location fallback = fbdev::default_virtual_location();
   if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, problem, 0)) {
     std::snprintf(problem, sizeof problem,
@@ -140,13 +144,21 @@ void setfbp() {
   place_screen(0, std::size_t{dseg.scrwidth} * dseg.scrheight * bytes_per_pixel(dseg.scrdepth));
 }
 
-void nopage2() { restore_virtual_height(); }
+// The console as it was at start-up, whatever path the screen took: the
+// last picture presented, the display given back, the device's geometry.
+void nopage2() { display_to_console(); }
+
+void note_mode_set() { mode_set = true; }
 
 void report_framebuffer() {
-  if (problem[0] == 0) return;
-  std::fputs(problem, stderr);
+  char* said[] = {problem, display_problem(), mode_set ? stood_in : nullptr};
+  for (char* s : said) {
+    if (!s || s[0] == 0) continue;
+    std::fputs(s, stderr);
+    s[0] = 0;
+  }
   std::fflush(stderr);
-  problem[0] = 0;
+  mode_set = false;
 }
 
 }  // namespace fbrt

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/window.h"
+#include "platform/drm.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt::fbdev {
@@ -43,8 +44,14 @@ Location locate() {
   const bool given = env && *env;
   const char* path = given ? env : "/dev/fb0";
   struct stat st {};
-  if (stat(path, &st) == 0) return at(path, S_ISCHR(st.st_mode) ? Kind::linux_device : Kind::virtual_file);
-  return given ? at(path, Kind::virtual_file) : default_virtual_location();
+  if (stat(path, &st) == 0) {
+    if (drm::is_device(path)) return at(path, Kind::drm_device);
+    return at(path, S_ISCHR(st.st_mode) ? Kind::linux_device : Kind::virtual_file);
+  }
+  if (given) return at(path, Kind::virtual_file);
+  char card[64];
+  if (drm::find_card(card, sizeof card)) return at(card, Kind::drm_device);
+  return default_virtual_location();
 }
 
 void select(const Location& where) {
@@ -54,7 +61,7 @@ void select(const Location& where) {
 
 const Location& selected() { return current; }
 
-const Ops& ops() { return current.kind == Kind::linux_device ? linux_ops : virtual_ops; }
+const Ops& ops() { return current.kind == Kind::virtual_file ? virtual_ops : linux_ops; }
 
 int open_selected() { return ops().open(current); }
 

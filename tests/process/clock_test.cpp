@@ -242,22 +242,25 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
   EXPECT_EQ(geometry(), kStartup);
 }
 
-// A framebuffer that refuses the geometry: the library says so, and the clock
-// goes on drawing for its own idea of the screen until a key ends it.
-TEST_F(ClockProcess, ARefusedModeStillRunsTheClock) {
+// A framebuffer that refuses the geometry: the mode is emulated, so the
+// library has nothing to complain about, the device keeps its own geometry
+// and the clock runs until a key ends it.
+TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   auto env_refusing = env();
   env_refusing.push_back("FBRT_VIRTUAL_REFUSE=1");
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env_refusing);
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
-  ASSERT_TRUE(p.wait_for("Error setting variable information."));
+  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
   p.drain(200ms);
   EXPECT_EQ(waitpid(p.pid(), nullptr, WNOHANG), 0);  // still running its time loop
   EXPECT_EQ(geometry(), kStartup);
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104);
+  EXPECT_EQ(p.output().find("Error setting variable information."), std::string::npos) << p.output();
+  EXPECT_EQ(geometry(), kStartup);
 }
 
 TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {

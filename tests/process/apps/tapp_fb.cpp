@@ -32,12 +32,20 @@ void wait_to_be_killed() {
   for (;;) pause();
 }
 
+// The picture is the device's only while the program runs: shutdown puts
+// the start-up geometry back. "R" says it is drawn; a key ends the program.
+void show_until_a_key() {
+  intr8(0, 'R');
+  intr7(1);
+}
+
 }  // namespace
 
 extern "C" std::int32_t progrm() {
   const std::string w = testapp::word();
   if (w == "palette") {
     draw_palette_picture();
+    show_until_a_key();
     return 0;
   }
   if (w == "page1") {
@@ -56,6 +64,7 @@ extern "C" std::int32_t progrm() {
       for (int i = 0; i < 5; ++i) intr41(i, 0, colours16[i]);
     else
       for (int i = 0; i < 4; ++i) intr41(i, 0, colours32[i]);
+    show_until_a_key();
     return 0;
   }
   return 1;

@@ -1,0 +1,360 @@
+#include "platform/presenter.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/present_scan.h"
+
+namespace fbrt::present {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrame = std::chrono::microseconds(16'667);  // 60 a second at most
+// A vertical blank that comes sooner than this, or later, is not a display's
+// retrace (a driver without one returns at once or times out).
+constexpr auto kVblankMin = std::chrono::milliseconds(4);
+constexpr auto kVblankMax = std::chrono::milliseconds(45);
+constexpr long kHaltWaitNs = 100'000'000;
+
+enum Halt : int { presenting = 0, paused = 1, ended = 2 };
+
+// What the application asks for, handed over under the lock.
+struct Requests {
+  std::uint32_t first_row = 0;
+  bool page = false;
+  Palette palette;
+  bool palette_changed = false;
+  bool compare_all = false;
+  bool quit = false;
+  std::uint64_t started = 0;
+  std::uint64_t done = 0;
+};
+
+struct State {
+  std::mutex mu;
+  std::condition_variable presented;
+  Requests req;
+
+  // Shared with signal handlers: lock-free atomics only.
+  std::atomic<int> halted{presenting};
+  std::atomic<bool> busy{false};
+  std::atomic<bool> again{false};
+  std::atomic<bool> live{false};
+  int wake = -1;  // eventfd: the thread's poll wakes on it
+
+  // The thread's own.
+  pthread_t thread{};
+  display::Output* out = nullptr;
+  Source src;
+  const std::uint8_t* view = nullptr;
+  std::size_t view_bytes = 0;
+  std::optional<Converter> conv;
+  Scanner scanner;
+  std::vector<std::uint8_t> before;  // rows written into the other frame last time
+  std::uint32_t first_row = 0;
+  unsigned clear_frames = 0;
+};
+
+// Never destroyed: a signal handler may look at it at any moment, also
+// while the process exits.
+State& state() {
+  static State& s = *new State;
+  return s;
+}
+
+void wake(State& s) {
+  const std::uint64_t one = 1;
+  ssize_t r = write(s.wake, &one, sizeof one);
+  (void)r;
+}
+
+void drain(State& s) {
+  std::uint64_t n;
+  ssize_t r = read(s.wake, &n, sizeof n);
+  (void)r;
+}
+
+// Waits for the eventfd or until `until`.
+void sleep_until(State& s, Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  pollfd p{s.wake, POLLIN, 0};
+  poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count() + 1)));
+  drain(s);
+}
+
+bool real_vblank(State& s) {
+  for (int i = 0; i < 3; ++i) {
+    const auto t0 = Clock::now();
+    if (!s.out->wait_vblank()) return false;
+    const auto took = Clock::now() - t0;
+    if (took < kVblankMin || took > kVblankMax) return false;
+  }
+  return true;
+}
+
+enum class Frame { shown, nothing, halted };
+
+// One frame: the rows that differ from the last presented copy (all of
+// them when `everything`), converted from that copy into the display.
+Frame present_frame(State& s, bool everything, bool compare_all) {
+  const Converter& c = *s.conv;
+  const std::uint32_t h = s.src.height;
+  const std::uint8_t* page = s.view + std::size_t{s.first_row} * c.source_row_bytes();
+  std::vector<std::uint8_t>& changed = s.scanner.changed();
+  if (everything)
+    s.scanner.take_all(page);
+  else
+    s.scanner.scan(page, compare_all ? Scanner::Scope::all : Scanner::Scope::sample);
+  const bool two = s.out->frames() == 2;
+  const bool old = two && std::find(s.before.begin(), s.before.end(), 1) != s.before.end();
+  if (!s.scanner.any() && !old && s.clear_frames == 0) return Frame::nothing;
+
+  std::uint8_t* frame = s.out->frame();
+  const std::uint32_t line = s.out->line_bytes();
+  if (s.clear_frames > 0) {
+    std::memset(frame, 0, std::size_t{line} * s.out->height());
+    --s.clear_frames;
+  }
+  const Placement& p = c.placement();
+  const std::uint32_t bpp = s.out->format().bytes_per_pixel;
+  const std::uint8_t* copy = s.scanner.copy();
+  std::uint32_t top = p.height, bottom = 0;
+  const std::uint8_t* made = nullptr;  // the display row just converted, for repeats
+  std::uint32_t made_from = h;
+  for (std::uint32_t y = 0; y < p.height; ++y) {
+    const std::uint32_t sy = c.source_row(y);
+    if (!changed[sy] && !(two && s.before[sy])) continue;
+    if (s.halted.load(std::memory_order_relaxed) != presenting) return Frame::halted;
+    std::uint8_t* dst = frame + std::size_t{p.top + y} * line + std::size_t{p.left} * bpp;
+    if (made && made_from == sy)
+      std::memcpy(dst, made, c.picture_row_bytes());
+    else
+      c.row(copy + std::size_t{sy} * c.source_row_bytes(), dst);
+    made = dst;
+    made_from = sy;
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (s.clear_frames > 0 || bottom == 0) {
+    top = 0;
+    bottom = p.height;
+  }
+  s.out->show(p.top + top, p.top + bottom);
+  if (two) s.before.assign(changed.begin(), changed.end());
+  return Frame::shown;
+}
+
+// Waits for the moment of the next frame: the display's vertical blank
+// where it has one, else the next sixtieth of a second; a request (page,
+// palette, a wait for the next presentation) cuts the timed wait short.
+void wait_for_frame(State& s, bool vblank, Clock::time_point next) {
+  if (s.halted.load() != presenting) {
+    sleep_until(s, Clock::now() + std::chrono::milliseconds(200));
+  } else if (vblank) {
+    // At most 60 a second, also on a faster display.
+    const auto since = Clock::now();
+    while (s.out->wait_vblank() && Clock::now() - since < kFrame - std::chrono::milliseconds(2)) {
+    }
+    drain(s);
+  } else {
+    sleep_until(s, next);
+  }
+}
+
+void* run(void*) {
+  State& s = state();
+  bool everything = true, vblank = false;
+  s.clear_frames = s.out->frames();
+  for (std::uint64_t n = 0;; ++n) {
+    // The first frame goes out at once; the display's rate is found after it.
+    if (n == 1) vblank = real_vblank(s);
+    if (n > 0) wait_for_frame(s, vblank, Clock::now() + kFrame);
+
+    Requests r;
+    std::uint64_t generation;
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      if (s.req.quit) break;
+      r = s.req;
+      s.req.page = s.req.palette_changed = s.req.compare_all = false;
+      generation = ++s.req.started;
+    }
+    if (r.palette_changed) s.conv->set_palette(r.palette);
+    if (r.page) s.first_row = r.first_row;
+    // After the display was given up (another console, a stop) it may hold
+    // anything: all of it again, the black around the picture too.
+    if (s.again.exchange(false)) {
+      everything = true;
+      s.clear_frames = s.out->frames();
+    }
+    everything = everything || r.page || r.palette_changed;
+
+    s.out->settle();
+    // Paired with halt(): either halt sees busy, or this sees the halt.
+    s.busy.store(true);
+    if (s.halted.load() == presenting) {
+      if (present_frame(s, everything, r.compare_all) == Frame::halted)
+        s.again.store(true);
+      else
+        everything = false;
+    }
+    s.busy.store(false);
+
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      s.req.done = generation;
+    }
+    s.presented.notify_all();
+  }
+  return nullptr;
+}
+
+bool map_source(State& s, const Source& src) {
+  s.view_bytes = std::size_t{src.width} * src.height * src.bytes_per_pixel * src.pages;
+  void* v = mmap(nullptr, s.view_bytes, PROT_READ, MAP_SHARED, src.memfd, 0);
+  if (v == MAP_FAILED) return false;
+  s.view = static_cast<const std::uint8_t*>(v);
+  return true;
+}
+
+void unmap_source(State& s) {
+  if (s.view) munmap(const_cast<std::uint8_t*>(s.view), s.view_bytes);
+  s.view = nullptr;
+}
+
+}  // namespace
+
+bool start(display::Output& out, const Source& source, std::uint32_t first_row,
+           const Palette& palette, bool paused) {
+  State& s = state();
+  stop(Last::drop);
+  if (s.wake < 0) s.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (s.wake < 0 || !map_source(s, source)) return false;
+  s.out = &out;
+  s.src = source;
+  s.conv.emplace(source.width, source.height, source.bytes_per_pixel, out.format(), out.width(),
+                 out.height());
+  s.conv->set_palette(palette);
+  s.scanner.reset(source.width * source.bytes_per_pixel, source.height);
+  s.before.assign(source.height, 0);
+  s.first_row = first_row;
+  s.req = Requests{};
+  s.req.first_row = first_row;
+  s.req.palette = palette;
+  s.halted.store(paused ? Halt::paused : presenting);
+  s.again.store(false);
+
+  // The thread takes no signal: they all go to the application's thread,
+  // whose handlers know what to do.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const bool ok = pthread_create(&s.thread, nullptr, run, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!ok) {
+    unmap_source(s);
+    return false;
+  }
+  pthread_setname_np(s.thread, "fbrt-present");
+  s.live.store(true);
+  return true;
+}
+
+void stop(Last last) {
+  State& s = state();
+  if (!s.live.load()) return;
+  if (last == Last::present) wait_next();
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.req.quit = true;
+  }
+  wake(s);
+  pthread_join(s.thread, nullptr);
+  s.live.store(false);
+  unmap_source(s);
+  s.conv.reset();
+  s.out = nullptr;
+}
+
+bool running() { return state().live.load(); }
+
+void show_from_row(std::uint32_t first_row) {
+  State& s = state();
+  if (!s.live.load()) return;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.req.first_row = first_row;
+    s.req.page = true;
+  }
+  wake(s);
+}
+
+void set_palette(const Palette& palette, std::uint32_t first, std::uint32_t count) {
+  State& s = state();
+  if (!s.live.load()) return;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    const std::size_t n = std::min<std::uint32_t>(count, 256 - std::min<std::uint32_t>(first, 256));
+    std::memcpy(s.req.palette.red + first, palette.red + first, n * 2);
+    std::memcpy(s.req.palette.green + first, palette.green + first, n * 2);
+    std::memcpy(s.req.palette.blue + first, palette.blue + first, n * 2);
+    s.req.palette_changed = true;
+  }
+  wake(s);
+}
+
+bool wait_next() {
+  State& s = state();
+  if (!s.live.load()) return true;
+  std::unique_lock<std::mutex> lock(s.mu);
+  s.req.compare_all = true;
+  const std::uint64_t target = s.req.started + 1;
+  wake(s);
+  return s.presented.wait_for(lock, std::chrono::seconds(1), [&] { return s.req.done >= target; });
+}
+
+bool halt(bool for_good) {
+  State& s = state();
+  int expected = presenting;
+  if (for_good)
+    s.halted.store(ended);
+  else
+    s.halted.compare_exchange_strong(expected, paused);
+  // The thread checks the flag before every row it writes: it is out of
+  // the display within a row.
+  timespec t0{};
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  while (s.busy.load()) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - t0.tv_sec) * 1'000'000'000L + (now.tv_nsec - t0.tv_nsec) > kHaltWaitNs)
+      return false;
+  }
+  return true;
+}
+
+void resume() {
+  State& s = state();
+  int expected = paused;
+  if (s.halted.compare_exchange_strong(expected, presenting)) {
+    s.again.store(true);
+    if (s.live.load()) wake(s);
+  }
+}
+
+}  // namespace fbrt::present
