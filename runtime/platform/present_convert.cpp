@@ -71,6 +71,54 @@ struct Same : Source {
   }
 };
 
+// Palette indices at factor 2: each index's pixel twice over from `twice`,
+// four indices read at once, the pixels stored in 8-byte words into both
+// display rows the source row becomes.
+template <std::size_t N>
+void doubled(const std::uint64_t* twice, const std::uint8_t* src, std::uint8_t* a_row,
+             std::uint8_t* b_row, std::uint32_t w) {
+  std::uint32_t x = 0;
+  for (; x + 4 <= w; x += 4, a_row += 8 * N, b_row += 8 * N) {
+    const std::uint32_t four = load<std::uint32_t>(src + x);
+    const std::uint64_t a = twice[four & 255], b = twice[(four >> 8) & 255];
+    const std::uint64_t c = twice[(four >> 16) & 255], d = twice[four >> 24];
+    if constexpr (N == 2) {
+      // The table holds the 4-byte pair in its low half, nothing above.
+      const std::uint64_t ab = a | b << 32, cd = c | d << 32;
+      std::memcpy(a_row, &ab, 8);
+      std::memcpy(a_row + 8, &cd, 8);
+      std::memcpy(b_row, &ab, 8);
+      std::memcpy(b_row + 8, &cd, 8);
+    } else {
+      const std::uint64_t v[4] = {a, b, c, d};
+      std::memcpy(a_row, v, 32);
+      std::memcpy(b_row, v, 32);
+    }
+  }
+  for (; x < w; ++x, a_row += 2 * N, b_row += 2 * N) {
+    std::memcpy(a_row, &twice[src[x]], 2 * N);
+    std::memcpy(b_row, &twice[src[x]], 2 * N);
+  }
+}
+
+// The same at 2 bytes a pixel, two indices at a time: `pairs` holds, for
+// every two indices, their four display pixels.
+void doubled_pairs(const std::uint64_t* pairs, const std::uint64_t* twice, const std::uint8_t* src,
+                   std::uint8_t* a_row, std::uint8_t* b_row, std::uint32_t w) {
+  std::uint32_t x = 0;
+  for (; x + 8 <= w; x += 8, a_row += 32, b_row += 32) {
+    const std::uint64_t eight = load<std::uint64_t>(src + x);
+    const std::uint64_t v[4] = {pairs[eight & 0xFFFF], pairs[(eight >> 16) & 0xFFFF],
+                                pairs[(eight >> 32) & 0xFFFF], pairs[eight >> 48]};
+    std::memcpy(a_row, v, 32);
+    std::memcpy(b_row, v, 32);
+  }
+  for (; x < w; ++x, a_row += 4, b_row += 4) {
+    std::memcpy(a_row, &twice[src[x]], 4);
+    std::memcpy(b_row, &twice[src[x]], 4);
+  }
+}
+
 bool is(const fb_bitfield& b, std::uint32_t offset, std::uint32_t length) {
   return b.offset == offset && b.length == length;
 }
@@ -118,6 +166,7 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
       device_(device),
       shifts_(shifts_of(device)),
       placement_(place(width, height, display_w, display_h)) {
+  made_.resize(std::size_t{placement_.width} * device.bytes_per_pixel + 8);
   if (placement_.factor == 0) {
     columns_.resize(placement_.width);
     for (std::uint32_t x = 0; x < placement_.width; ++x)
@@ -126,6 +175,10 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
   const bool rgb565 = is(device.red, 11, 5) && is(device.green, 5, 6) && is(device.blue, 0, 5);
   const bool xrgb8888 = is(device.red, 16, 8) && is(device.green, 8, 8) && is(device.blue, 0, 8);
   const std::uint32_t out = device.bytes_per_pixel;
+  if (src_bpp_ == 1 && placement_.factor == 2) {
+    both_rows_ = out == 2 ? doubled<2> : out == 4 ? doubled<4> : nullptr;
+    if (out == 2) pairs_.resize(std::size_t{1} << 16);
+  }
   const auto by_output = [out]<class Pixel>(Pixel) {
     return out == 2 ? choose<2, Pixel>() : out == 3 ? choose<3, Pixel>() : choose<4, Pixel>();
   };
@@ -138,12 +191,61 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
 }
 
 void Converter::set_palette(const Palette& p) {
-  for (int i = 0; i < 256; ++i) lut_[i] = pack_with(shifts_, p.red[i], p.green[i], p.blue[i]);
+  const unsigned bits = 8 * device_.bytes_per_pixel;
+  for (int i = 0; i < 256; ++i) {
+    lut_[i] = pack_with(shifts_, p.red[i], p.green[i], p.blue[i]);
+    twice_[i] = std::uint64_t{lut_[i]} | std::uint64_t{lut_[i]} << (bits % 64);
+  }
+  for (std::size_t i = 0; i < pairs_.size(); ++i)
+    pairs_[i] = twice_[i & 255] | twice_[i >> 8] << 32;
 }
 
 std::uint32_t Converter::source_row(std::uint32_t y) const {
   if (placement_.factor >= 1) return y / placement_.factor;
   return static_cast<std::uint32_t>(std::uint64_t{y} * height_ / placement_.height);
+}
+
+Converter::Written Converter::write(const std::uint8_t* source, const std::uint8_t* marked,
+                                    const std::uint8_t* also, std::uint8_t* frame,
+                                    std::uint32_t line, const std::atomic<int>& halt) const {
+  Written w;
+  w.top = placement_.height;
+  const std::size_t row_bytes = source_row_bytes(), picture = picture_row_bytes();
+  // A row is converted in a buffer that stays in the processor's cache and
+  // copied from there to every display row that shows it: the copy writes
+  // the display memory in whole cache lines, where stores of single pixels
+  // would each wait for the line to be fetched first.
+  std::uint32_t made_from = height_;
+  for (std::uint32_t y = 0; y < placement_.height; ++y) {
+    const std::uint32_t sy = source_row(y);
+    if (marked && !marked[sy] && !(also && also[sy])) continue;
+    if (halt.load(std::memory_order_relaxed) != 0) {
+      w.complete = false;
+      break;
+    }
+    std::uint8_t* dst = frame + std::size_t{placement_.top + y} * line +
+                        std::size_t{placement_.left} * device_.bytes_per_pixel;
+    if (both_rows_ && y + 1 < placement_.height) {
+      const std::uint8_t* src = source + std::size_t{sy} * row_bytes;
+      if (pairs_.empty())
+        both_rows_(twice_, src, dst, dst + line, width_);
+      else
+        doubled_pairs(pairs_.data(), twice_, src, dst, dst + line, width_);
+      w.top = std::min(w.top, y);
+      w.bottom = y + 2;
+      ++y;
+      continue;
+    }
+    if (made_from != sy) row(source + std::size_t{sy} * row_bytes, made_.data());
+    std::memcpy(dst, made_.data(), picture);
+    made_from = sy;
+    w.top = std::min(w.top, y);
+    w.bottom = y + 1;
+  }
+  if (w.bottom == 0) w.top = 0;
+  w.top += placement_.top;
+  w.bottom += placement_.top;
+  return w;
 }
 
 template <std::size_t N, class Pixel>
@@ -170,6 +272,10 @@ void Converter::convert(const Converter& c, const std::uint8_t* src, std::uint8_
         for (std::uint32_t x = 0; x < w; ++x) store<N>(dst + x * N, px(src, x));
       break;
     case 2:
+      if constexpr (std::is_same_v<Pixel, FromPalette> && (N == 2 || N == 4)) {
+        doubled<N>(c.twice_, src, dst, dst, w);
+        break;
+      }
       for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint32_t v = px(src, x);
         store<N>(dst + 2 * x * N, v);

@@ -5,6 +5,7 @@
 
 #include <linux/fb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,18 @@ class Converter {
   // [0, placement().height).
   std::uint32_t source_row(std::uint32_t y) const;
 
+  // Writes into `frame` (display rows `line` bytes apart) every picture row
+  // whose source row of `source` is marked in `marked` or `also` (each one
+  // flag a source row; a null `marked` marks them all). Stops when `halt`
+  // is no longer 0, before the next row.
+  struct Written {
+    std::uint32_t top = 0;  // display rows [top, bottom) written
+    std::uint32_t bottom = 0;
+    bool complete = true;
+  };
+  Written write(const std::uint8_t* source, const std::uint8_t* marked, const std::uint8_t* also,
+                std::uint8_t* frame, std::uint32_t line, const std::atomic<int>& halt) const;
+
  private:
   using Fn = void (*)(const Converter&, const std::uint8_t*, std::uint8_t*);
   template <std::size_t N, class Pixel>
@@ -82,9 +95,18 @@ class Converter {
   DeviceFormat device_;
   FieldShifts shifts_;
   Placement placement_;
-  std::vector<std::uint32_t> columns_;  // source column of each picture column when scaled down
+  std::vector<std::uint32_t> columns_;      // source column of each picture column when scaled down
+  mutable std::vector<std::uint8_t> made_;  // the display row converted last
   std::uint32_t lut_[256] = {};
+  // Each register's device pixel twice over, for the factor 2 of the
+  // clock's modes on the usual monitors: one store a source pixel.
+  std::uint64_t twice_[256] = {};
   Fn convert_ = nullptr;
+  // Both display rows of a source row at once, where there is a way for it.
+  void (*both_rows_)(const std::uint64_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
+                     std::uint32_t) = nullptr;
+  // At 2 bytes a pixel, the four display pixels of every two indices.
+  std::vector<std::uint64_t> pairs_;
 };
 
 // The device pixel of 16-bit components, each cut to its field's length.

@@ -113,7 +113,6 @@ enum class Frame { shown, nothing, halted };
 // them when `everything`), converted from that copy into the display.
 Frame present_frame(State& s, bool everything, bool compare_all) {
   const Converter& c = *s.conv;
-  const std::uint32_t h = s.src.height;
   const std::uint8_t* page = s.view + std::size_t{s.first_row} * c.source_row_bytes();
   std::vector<std::uint8_t>& changed = s.scanner.changed();
   if (everything)
@@ -126,35 +125,18 @@ Frame present_frame(State& s, bool everything, bool compare_all) {
 
   std::uint8_t* frame = s.out->frame();
   const std::uint32_t line = s.out->line_bytes();
-  if (s.clear_frames > 0) {
+  const bool cleared = s.clear_frames > 0;
+  if (cleared) {
     std::memset(frame, 0, std::size_t{line} * s.out->height());
     --s.clear_frames;
   }
-  const Placement& p = c.placement();
-  const std::uint32_t bpp = s.out->format().bytes_per_pixel;
-  const std::uint8_t* copy = s.scanner.copy();
-  std::uint32_t top = p.height, bottom = 0;
-  const std::uint8_t* made = nullptr;  // the display row just converted, for repeats
-  std::uint32_t made_from = h;
-  for (std::uint32_t y = 0; y < p.height; ++y) {
-    const std::uint32_t sy = c.source_row(y);
-    if (!changed[sy] && !(two && s.before[sy])) continue;
-    if (s.halted.load(std::memory_order_relaxed) != presenting) return Frame::halted;
-    std::uint8_t* dst = frame + std::size_t{p.top + y} * line + std::size_t{p.left} * bpp;
-    if (made && made_from == sy)
-      std::memcpy(dst, made, c.picture_row_bytes());
-    else
-      c.row(copy + std::size_t{sy} * c.source_row_bytes(), dst);
-    made = dst;
-    made_from = sy;
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  if (s.clear_frames > 0 || bottom == 0) {
-    top = 0;
-    bottom = p.height;
-  }
-  s.out->show(p.top + top, p.top + bottom);
+  const Converter::Written w = c.write(s.scanner.copy(), changed.data(),
+                                       two ? s.before.data() : nullptr, frame, line, s.halted);
+  if (!w.complete) return Frame::halted;
+  if (cleared)
+    s.out->show(0, s.out->height());
+  else
+    s.out->show(w.top, w.bottom);
   if (two) s.before.assign(changed.begin(), changed.end());
   return Frame::shown;
 }

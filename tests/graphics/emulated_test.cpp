@@ -189,20 +189,24 @@ std::string first_difference(const std::vector<std::uint32_t>& got,
 TEST(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
   struct Case {
     const char* device;
-    std::int32_t mode;
+    std::int32_t mode;  // 0: the geometry below
+    std::int32_t width = 0, height = 0, depth = 0;
   };
   const Case cases[] = {
       {"1920x1080x32", 0x101},  // 640x480 at 8 bits, factor 2
-      {"1920x1080x16", 0x107},  // 1280x1024 at 8 bits, 1x
-      {"800x600x16", 0x107},    // below 1x
-      {"1920x1080x32", 0x111},  // 640x480 at 16 bits
-      {"1280x720x16", 0x112},   // 640x480 at 24 bits
-      {"1366x768x32", 0x13},    // 320x200, factor 3, odd margins
+      {"1920x1080x16", 0x101},
+      {"1920x1080x16", 0, 637, 479, 8},  // a width that is no multiple of 8
+      {"1920x1080x16", 0x107},           // 1280x1024 at 8 bits, 1x
+      {"800x600x16", 0x107},             // below 1x
+      {"1920x1080x32", 0x111},           // 640x480 at 16 bits
+      {"1280x720x16", 0x112},            // 640x480 at 24 bits
+      {"1366x768x32", 0x13},             // 320x200, factor 3, odd margins
   };
   for (const Case& c : cases) {
     Device d(c.device, true);
-    SCOPED_TRACE(testing::Message() << c.device << " mode " << std::hex << c.mode);
-    output_of([&] { intr45(c.mode); });
+    SCOPED_TRACE(testing::Message()
+                 << c.device << " mode " << std::hex << c.mode << std::dec << " " << c.width);
+    output_of([&] { c.mode ? intr45(c.mode) : (intr84(c.width, c.height, c.depth), 0); });
     ASSERT_TRUE(fbrt::screen_emulated());
     const auto colour = draw_pattern(dseg.scrdepth);
     ASSERT_EQ(intr98(), 0);
