@@ -15,7 +15,7 @@ namespace fbrt::present {
 
 class Scanner {
  public:
-  static constexpr std::uint32_t kBand = 8;
+  static constexpr std::uint32_t kBand = 16;
 
   // A page of `rows` rows of `row_bytes` each; the copy starts all zero.
   void reset(std::uint32_t row_bytes, std::uint32_t rows);

@@ -1,9 +1,9 @@
 #include "platform/presenter.h"
 
-#include <poll.h>
+#include <linux/futex.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);  // 60 a second at most
+// After this many frames in a row with nothing new the picture is looked at
+// only every kStillEvery frames, until something changes: each wake-up
+// costs as much as a scan of a page, and a clock's face is still for most
+// of every second. A page flip, a palette change or a wait for the next
+// presentation still wakes the thread at once.
+constexpr unsigned kStillAfter = 3;
+constexpr unsigned kStillEvery = 4;
 // A vertical blank that comes sooner than this, or later, is not a display's
 // retrace (a driver without one returns at once or times out).
 constexpr auto kVblankMin = std::chrono::milliseconds(4);
@@ -55,7 +62,9 @@ struct State {
   std::atomic<bool> busy{false};
   std::atomic<bool> again{false};
   std::atomic<bool> live{false};
-  int wake = -1;  // eventfd: the thread's poll wakes on it
+  // Counts the requests; the thread sleeps on it as a futex, which a
+  // request (also from a signal handler) wakes.
+  std::atomic<std::uint32_t> wake_word{0};
 
   // The thread's own.
   pthread_t thread{};
@@ -78,23 +87,17 @@ State& state() {
 }
 
 void wake(State& s) {
-  const std::uint64_t one = 1;
-  ssize_t r = write(s.wake, &one, sizeof one);
-  (void)r;
+  s.wake_word.fetch_add(1);
+  syscall(SYS_futex, &s.wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void drain(State& s) {
-  std::uint64_t n;
-  ssize_t r = read(s.wake, &n, sizeof n);
-  (void)r;
-}
+bool woken(const State& s, std::uint32_t seen) { return s.wake_word.load() != seen; }
 
-// Waits for the eventfd or until `until`.
-void sleep_until(State& s, Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-  pollfd p{s.wake, POLLIN, 0};
-  poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count() + 1)));
-  drain(s);
+// Sleeps for `d` unless a request came after `seen` was read, or comes.
+void sleep_for(State& s, std::uint32_t seen, std::chrono::nanoseconds d) {
+  const timespec t{static_cast<time_t>(d.count() / 1'000'000'000),
+                   static_cast<long>(d.count() % 1'000'000'000)};
+  syscall(SYS_futex, &s.wake_word, FUTEX_WAIT_PRIVATE, seen, &t, nullptr, 0);
 }
 
 bool real_vblank(State& s) {
@@ -144,56 +147,65 @@ Frame present_frame(State& s, bool everything, bool compare_all) {
 // Waits for the moment of the next frame: the display's vertical blank
 // where it has one, else the next sixtieth of a second; a request (page,
 // palette, a wait for the next presentation) cuts the timed wait short.
-void wait_for_frame(State& s, bool vblank, Clock::time_point next) {
+void wait_for_frame(State& s, std::uint32_t seen, bool vblank, unsigned frames) {
   if (s.halted.load() != presenting) {
-    sleep_until(s, Clock::now() + std::chrono::milliseconds(200));
+    sleep_for(s, seen, std::chrono::milliseconds(200));
   } else if (vblank) {
     // At most 60 a second, also on a faster display.
     const auto since = Clock::now();
-    while (s.out->wait_vblank() && Clock::now() - since < kFrame - std::chrono::milliseconds(2)) {
+    const auto at_least = frames * kFrame - std::chrono::milliseconds(2);
+    while (!woken(s, seen) && s.out->wait_vblank() && Clock::now() - since < at_least) {
     }
-    drain(s);
   } else {
-    sleep_until(s, next);
+    sleep_for(s, seen, frames * kFrame);
   }
 }
 
 void* run(void*) {
   State& s = state();
   bool everything = true, vblank = false;
+  unsigned still = 0;  // frames in a row with nothing to show
   s.clear_frames = s.out->frames();
+  std::uint32_t seen = s.wake_word.load();
   for (std::uint64_t n = 0;; ++n) {
     // The first frame goes out at once; the display's rate is found after it.
     if (n == 1) vblank = real_vblank(s);
-    if (n > 0) wait_for_frame(s, vblank, Clock::now() + kFrame);
+    if (n > 0) wait_for_frame(s, seen, vblank, still >= kStillAfter ? kStillEvery : 1);
+    seen = s.wake_word.load();
 
-    Requests r;
+    bool page = false, palette = false, compare_all = false;
+    Palette colours;
     std::uint64_t generation;
     {
       std::lock_guard<std::mutex> lock(s.mu);
       if (s.req.quit) break;
-      r = s.req;
+      page = s.req.page;
+      palette = s.req.palette_changed;
+      compare_all = s.req.compare_all;
+      if (page) s.first_row = s.req.first_row;
+      if (palette) colours = s.req.palette;
       s.req.page = s.req.palette_changed = s.req.compare_all = false;
       generation = ++s.req.started;
     }
-    if (r.palette_changed) s.conv->set_palette(r.palette);
-    if (r.page) s.first_row = r.first_row;
+    if (palette) s.conv->set_palette(colours);
     // After the display was given up (another console, a stop) it may hold
     // anything: all of it again, the black around the picture too.
     if (s.again.exchange(false)) {
       everything = true;
       s.clear_frames = s.out->frames();
     }
-    everything = everything || r.page || r.palette_changed;
+    everything = everything || page || palette;
 
     s.out->settle();
     // Paired with halt(): either halt sees busy, or this sees the halt.
     s.busy.store(true);
     if (s.halted.load() == presenting) {
-      if (present_frame(s, everything, r.compare_all) == Frame::halted)
+      const Frame f = present_frame(s, everything, compare_all);
+      if (f == Frame::halted)
         s.again.store(true);
       else
         everything = false;
+      still = f == Frame::nothing ? still + 1 : 0;
     }
     s.busy.store(false);
 
@@ -225,8 +237,7 @@ bool start(display::Output& out, const Source& source, std::uint32_t first_row,
            const Palette& palette, bool paused) {
   State& s = state();
   stop(Last::drop);
-  if (s.wake < 0) s.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (s.wake < 0 || !map_source(s, source)) return false;
+  if (!map_source(s, source)) return false;
   s.out = &out;
   s.src = source;
   s.conv.emplace(source.width, source.height, source.bytes_per_pixel, out.format(), out.width(),

@@ -158,7 +158,7 @@ std::vector<std::uint32_t> rows(std::uint32_t from, std::uint32_t count) {
 
 TEST_F(ScanTest, AChangeABandTallIsFoundWholeInTheNextScan) {
   // Anywhere against the bands, at any phase of the sampling.
-  for (std::uint32_t first : {0u, 3u, 13u, 90u}) {
+  for (std::uint32_t first : {0u, 3u, 13u, 80u}) {
     for (int phase = 0; phase < 3; ++phase) {
       scanner_.scan(page_.data(), Scanner::Scope::sample);
       paint(first, Scanner::kBand + (first % 3), 17, static_cast<std::uint8_t>(first + phase + 1));
