@@ -1,10 +1,9 @@
 // Test application for the framebuffer: draws a known picture in one of a
 // few modes. The first command-line word names the scenario.
+#include <fbrt/intrinsics.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "command_line.h"
 
@@ -39,6 +38,31 @@ void show_until_a_key() {
   intr7(1);
 }
 
+// Mode 0x13 with page 0 in register 1 and page 1 in register 2, red and
+// green. Each step writes a letter once it is presented and waits for a key:
+// A page 0, B page 1, C register 2 turned blue, D page 0 again.
+void pages_and_palette() {
+  intr45(0x13);
+  for (int y = 0; y < 400; ++y) {
+    intr43(0, y);
+    intr42(319, y, y < 200 ? 1 : 2);
+  }
+  intr90(1, 255, 0, 0);
+  intr90(2, 0, 255, 0);
+  const auto step = [](char letter) {
+    intr98();
+    intr8(0, letter);
+    intr7(1);
+  };
+  step('A');
+  intr99(1);
+  step('B');
+  intr90(2, 0, 0, 255);
+  step('C');
+  intr99(0);
+  step('D');
+}
+
 }  // namespace
 
 extern "C" std::int32_t progrm() {
@@ -47,6 +71,10 @@ extern "C" std::int32_t progrm() {
     draw_palette_picture();
     show_until_a_key();
     return 0;
+  }
+  if (w == "pages") {
+    pages_and_palette();
+    return intr45(3);
   }
   if (w == "page1") {
     intr45(0x101);
