@@ -17,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "support/display_fit.h"
 #include "support/virtualfb.h"
 
 namespace {
@@ -120,27 +121,16 @@ struct Rgb16 {
 std::vector<std::uint32_t> expected_display(
     const fb_var_screeninfo& dev, std::uint32_t w, std::uint32_t h,
     const std::function<Rgb16(std::uint32_t, std::uint32_t)>& colour) {
-  const std::uint64_t W = dev.xres, H = dev.yres;
-  const std::uint64_t k = std::min(W / w, H / h);
-  std::uint64_t ow = w * k, oh = h * k;
-  if (k == 0) {
-    if (W * h <= H * w) {
-      ow = W;
-      oh = h * W / w;
-    } else {
-      oh = H;
-      ow = w * H / h;
-    }
-  }
-  const std::uint64_t left = (W - ow) / 2, top = (H - oh) / 2;
-  std::vector<std::uint32_t> out(W * H, 0);
-  for (std::uint64_t Y = top; Y < top + oh; ++Y) {
-    for (std::uint64_t X = left; X < left + ow; ++X) {
-      const std::uint64_t sx = k ? (X - left) / k : (X - left) * w / ow;
-      const std::uint64_t sy = k ? (Y - top) / k : (Y - top) * h / oh;
-      const Rgb16 c = colour(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
-      out[Y * W + X] = dev.bits_per_pixel == 16 ? (c.r >> 11) << 11 | (c.g >> 10) << 5 | c.b >> 11
-                                                : (c.r >> 8) << 16 | (c.g >> 8) << 8 | c.b >> 8;
+  const fbrt::test::DisplayFit fit(w, h, dev.xres, dev.yres);
+  std::vector<std::uint32_t> out(std::size_t{dev.xres} * dev.yres, 0);
+  for (std::uint64_t Y = 0; Y < dev.yres; ++Y) {
+    for (std::uint64_t X = 0; X < dev.xres; ++X) {
+      if (!fit.inside(X, Y)) continue;
+      const Rgb16 c = colour(static_cast<std::uint32_t>(fit.source_x(X)),
+                             static_cast<std::uint32_t>(fit.source_y(Y)));
+      out[Y * dev.xres + X] = dev.bits_per_pixel == 16
+                                  ? (c.r >> 11) << 11 | (c.g >> 10) << 5 | c.b >> 11
+                                  : (c.r >> 8) << 16 | (c.g >> 8) << 8 | c.b >> 8;
     }
   }
   return out;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/display_fit.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
@@ -35,32 +36,20 @@ struct Device {
 // factor that fits (or the best fit below 1x), centred on black, each
 // component cut to the device's bit field and widened back by fbshot.
 Image on_monitor(const Image& picture, const Device& d) {
-  const std::uint64_t w = picture.width, h = picture.height, W = d.width, H = d.height;
-  const std::uint64_t k = std::min(W / w, H / h);
-  std::uint64_t ow = w * k, oh = h * k;
-  if (k == 0) {
-    if (W * h <= H * w) {
-      ow = W;
-      oh = h * W / w;
-    } else {
-      oh = H;
-      ow = w * H / h;
-    }
-  }
-  const std::uint64_t left = (W - ow) / 2, top = (H - oh) / 2;
+  const fbrt::test::DisplayFit fit(picture.width, picture.height, d.width, d.height);
   const auto cut = [&d](std::uint8_t v, int c) -> std::uint8_t {
     if (d.bits == 32) return v;
     const int len = c == 1 ? 6 : 5;
     const int f = v >> (8 - len);
     return static_cast<std::uint8_t>(len == 6 ? (f << 2 | f >> 4) : (f << 3 | f >> 2));
   };
-  Image out{d.width, d.height, std::vector<std::uint8_t>(W * H * 3, 0)};
-  for (std::uint64_t Y = top; Y < top + oh; ++Y)
-    for (std::uint64_t X = left; X < left + ow; ++X) {
-      const std::uint64_t sx = k ? (X - left) / k : (X - left) * w / ow;
-      const std::uint64_t sy = k ? (Y - top) / k : (Y - top) * h / oh;
+  Image out{d.width, d.height, std::vector<std::uint8_t>(std::size_t{d.width} * d.height * 3, 0)};
+  for (std::uint64_t Y = 0; Y < d.height; ++Y)
+    for (std::uint64_t X = 0; X < d.width; ++X) {
+      if (!fit.inside(X, Y)) continue;
+      const std::size_t from = (fit.source_y(Y) * picture.width + fit.source_x(X)) * 3;
       for (int c = 0; c < 3; ++c)
-        out.rgb[(Y * W + X) * 3 + c] = cut(picture.rgb[(sy * w + sx) * 3 + c], c);
+        out.rgb[(Y * d.width + X) * 3 + c] = cut(picture.rgb[from + c], c);
     }
   return out;
 }
