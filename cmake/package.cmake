@@ -1,6 +1,6 @@
 # Debian packages: tubeclock (the clock and fbshot with their manual pages; the
 # library is linked in statically) and libfbrt-dev (headers, static libraries,
-# pkg-config file and CMake package).
+# pkg-config file, CMake package, the guide, the reference and the examples).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fbrt)
 set(CPACK_PACKAGE_VENDOR "fbrt developers")
@@ -21,6 +21,6 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME libfbrt-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libasound2-dev, libdrm-dev, pkg-config, g++ (>= 4:12)")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION
-  "Run-time library for full-screen framebuffer console programs\n Headers, static libraries, pkg-config file and CMake package of fbrt.")
+  "Run-time library for full-screen framebuffer console programs\n Headers, static libraries, pkg-config file and CMake package of fbrt,\n with its guide, the reference of every intrinsic and example programs.")
 
 include(CPack)

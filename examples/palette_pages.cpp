@@ -34,7 +34,7 @@ void draw_fan(std::int32_t page, std::int32_t twist) {
 }  // namespace
 
 extern "C" std::int32_t progrm() {
-  intr45(0x101);
+  intr45(fbrt::mode::vesa_640x480x8);
   load_palette(0);
   draw_fan(0, 0);
   draw_fan(1, 37);
@@ -47,5 +47,5 @@ extern "C" std::int32_t progrm() {
     ++frame;
   }
   intr99(0);
-  return intr45(3);
+  return intr45(fbrt::mode::text);
 }

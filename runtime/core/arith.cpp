@@ -4,12 +4,13 @@
 
 #include "core/dseg.h"
 #include "core/errors.h"
+#include "core/wrap.h"
 
 namespace fbrt {
 
 UQuot udiv(std::uint32_t dividend, std::uint32_t divisor) {
   if (divisor == 0) {
-    error(1);
+    error(err::div_by_zero);
     return {0x7FFFFFFFu, 0};
   }
   return {dividend / divisor, dividend % divisor};
@@ -37,10 +38,7 @@ std::int32_t sdivx(std::int32_t dividend, std::int32_t divisor) {
 
 std::int32_t intr2() { return fbrt::dseg.remain; }
 
-std::int32_t intr0(std::int32_t x) {
-  const auto u = static_cast<std::uint32_t>(x);
-  return static_cast<std::int32_t>(x < 0 ? 0u - u : u);
-}
+std::int32_t intr0(std::int32_t x) { return x < 0 ? fbrt::wrap_neg(x) : x; }
 
 std::int32_t intr4(std::int32_t x) {
   const auto u = static_cast<std::uint32_t>(x);

@@ -2,9 +2,8 @@
 
 #include <new>
 
+#include "core/above.h"
 #include "core/window.h"
-#include "graphics/fonts.h"
-#include "graphics/palette.h"
 
 namespace fbrt {
 
@@ -37,11 +36,10 @@ void reset_run_state() {
   dseg.inbufptr = addr(statics.inbuf);
   dseg.outbufptr = addr(statics.outbuf);
   dseg.psbuf = addr(dseg.pbuf);
-  load_fonts(statics);
+  above::fill_statics(statics);
   dseg.pfont16 = addr(statics.font16);
   dseg.pfont8 = addr(statics.font8);
   dseg.pfont14 = addr(statics.font14);
-  build_default_palette(statics.palstruc);
 }
 
 }  // namespace fbrt

@@ -2,27 +2,26 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "core/above.h"
 #include "core/dseg.h"
-#include "devices/direct.h"
-#include "devices/numout.h"
 
 namespace fbrt {
 
-void error(std::int32_t n) {
+void error(err::Number n) {
   dseg.errnum = n;
-  const auto bit = static_cast<std::uint32_t>(n - 1);
+  const std::uint32_t bit = static_cast<std::uint32_t>(n) - 1u;
   if (bit < 32 && ((dseg.traps >> bit) & 1u)) throw Unwind{Unwind::To::shutdown, n};
 }
 
 void report_error() {
-  text(kReportHeading);
-  dseg.nowdev = 0;
-  intout(dseg.errnum);
-  const auto index = static_cast<std::uint32_t>(dseg.errnum - 1);
-  if (index < errmsg.size()) {
-    for (char c : errmsg[index]) putcharnow(static_cast<unsigned char>(c));
-  }
-  crlf();
+  above::report_bytes(kReportHeading);
+  dseg.nowdev = device::console;
+  above::report_number(dseg.errnum);
+  // errnum lies in application memory: only a number of the table has a
+  // message.
+  const auto index = static_cast<std::uint32_t>(dseg.errnum) - 1u;
+  if (index < errmsg.size()) above::report_bytes(errmsg[index].message);
+  above::report_bytes("\r\n");
 }
 
 }  // namespace fbrt
@@ -33,7 +32,7 @@ void intr17(std::int32_t mask) { fbrt::dseg.traps = static_cast<std::uint32_t>(m
 
 std::int32_t intr22() {
   const std::int32_t n = fbrt::dseg.errnum;
-  fbrt::dseg.errnum = 0;
+  fbrt::dseg.errnum = fbrt::err::none;
   return n;
 }
 

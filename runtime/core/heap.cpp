@@ -44,7 +44,7 @@ fbrt::Addr intr3(std::int32_t n) {
   // beyond the limit, nor below the heap's start, where the library's own
   // run state lies.
   if (next >= dseg.heaphi || next < heaplo() || start < heaplo()) {
-    error(2);
+    error(err::out_of_memory);
     return 0;
   }
   heapptr = next;
@@ -59,7 +59,7 @@ void intr21(fbrt::Addr p) { fbrt::heapptr = p; }
 
 fbrt::Addr intr73(std::int32_t n) {
   const fbrt::Addr a = fbrt::window::block_alloc(static_cast<std::uint32_t>(n));
-  if (a == 0) fbrt::error(2);
+  if (a == 0) fbrt::error(fbrt::err::out_of_memory);
   return a;
 }
 

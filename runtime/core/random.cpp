@@ -4,6 +4,7 @@
 
 #include "core/arith.h"
 #include "core/dseg.h"
+#include "core/wrap.h"
 
 namespace fbrt {
 
@@ -14,8 +15,6 @@ constexpr std::int32_t kModulus = 2147483647;
 constexpr std::int32_t kQuotient = 44488;  // kModulus / kMultiplier
 constexpr std::int32_t kRemainder = 3399;  // kModulus % kMultiplier
 constexpr std::int32_t kZeroSeed = 0x40000000;
-
-std::uint32_t wrap(std::int64_t v) { return static_cast<std::uint32_t>(v); }
 }  // namespace
 
 void ranint() {
@@ -35,16 +34,16 @@ std::int32_t intr1(std::int32_t n) {
     return 0;
   }
   if (n < 0) {
-    n = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(n));
+    n = wrap_neg(n);
     ranint();
   }
   // Truncating division on the seed, as the generator's definition asks; the
   // remainder of this step must not disturb remain.
   const std::int32_t q = dseg.seed / kQuotient;
   const std::int32_t r = dseg.seed % kQuotient;
-  std::uint32_t t = wrap(std::int64_t{kMultiplier} * r) - wrap(std::int64_t{kRemainder} * q);
-  if (static_cast<std::int32_t>(t) < 0) t += static_cast<std::uint32_t>(kModulus);
-  dseg.seed = static_cast<std::int32_t>(t);
+  std::int32_t t = wrap_sub(wrap_mul(kMultiplier, r), wrap_mul(kRemainder, q));
+  if (t < 0) t = wrap_add(t, kModulus);
+  dseg.seed = t;
   sdiv(dseg.seed, n);
   return dseg.remain;
 }

@@ -1,24 +1,28 @@
-// Signals: collecting finished children, and putting the console back when
-// the process is killed or crashes.
+// Steps other parts of the library want run when the process is killed,
+// crashes, stops or continues. The handlers themselves are installed by the
+// start-up sequence; these lists are what they run, in the order added.
+//
+// Every step runs inside a signal handler, on the main thread, so it must use
+// only async-signal-safe calls (open, ioctl, write, close, ...). At most eight
+// steps are kept in each list.
 #pragma once
 
 namespace fbrt {
 
-// Installs reapzombies for SIGCHLD, restarting interrupted calls.
-void install_reaper();
-
-// Installs the handlers for the signals that end the process (SIGTERM,
-// SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
-void install_fatal_handlers();
-
-// Adds a cleanup step run by those handlers. It must use only
-// async-signal-safe calls. At most four are kept.
+// Run before a signal whose default action ends the process ends it.
 void on_fatal_signal(void (*cleanup)());
 
-// Steps run when the process is stopped (SIGTSTP, SIGTTIN, SIGTTOU), before
-// it stops, and when it continues (SIGCONT). Async-signal-safe calls only;
-// at most four of each are kept.
+// Run on SIGTSTP, SIGTTIN or SIGTTOU after the terminal settings and the
+// cursor are given back, before the process stops.
 void on_stop(void (*step)());
+
+// Run after SIGCONT, once raw mode and the cursor are taken again (when the
+// process is in the terminal's foreground).
 void on_continue(void (*step)());
+
+// Run the steps of each list; used by the handlers.
+void run_fatal_cleanups();
+void run_stop_steps();
+void run_continue_steps();
 
 }  // namespace fbrt

@@ -1,13 +1,13 @@
 #include "core/window.h"
 
-#include <sys/mman.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "core/dseg.h"
+#include "platform/memory.h"
 
 namespace fbrt {
 
@@ -18,47 +18,66 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kStaticBytes = 0x00100000;
+constexpr std::size_t kBlocksBytes32 = std::size_t{64} << 20;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fbrt: cannot reserve application memory (%s)\n", what);
+// Address space the window takes besides the program's own: the whole
+// reservation on a 64-bit host, the regions one by one on a 32-bit host.
+constexpr std::uint64_t kAddressSpaceNeeded =
+    kReserved
+        ? kWindowBytes
+        : std::uint64_t{kStaticBytes} + kHeapBytes + kPage + (kConstHi - kConstLo) + kBlocksBytes32;
+
+// Runs during static initialisation, before the terminal is touched. The
+// usual reason is a limit on the address space, which the user can lift.
+[[noreturn]] void fail() {
+  const char* why = std::strerror(errno);
+  const unsigned long long need_kib = kAddressSpaceNeeded >> 10;
+  const std::uint64_t limit = memory::address_space_limit();
+  if (limit != 0) {
+    std::fprintf(stderr,
+                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
+                 "space besides the program's own, and `ulimit -v` limits the process to %llu "
+                 "KiB\n",
+                 why, need_kib, static_cast<unsigned long long>(limit >> 10));
+  } else {
+    std::fprintf(stderr,
+                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
+                 "space besides the program's own\n",
+                 why, need_kib);
+  }
   std::abort();
 }
 
 struct Layout {
-  std::byte* base = nullptr;       // host address of application address 0
-  std::byte* statics = nullptr;    // host address of the static region
+  std::byte* base = nullptr;     // host address of application address 0
+  std::byte* statics = nullptr;  // host address of the static region
   Addr heaplo = 0;
   Addr constlo = 0;
   Addr consthi = 0;
   Addr constnext = 0;
   Addr blockslo = 0;
   Addr blockshi = 0;
-  Addr fb = 0;                     // current framebuffer mapping, 0 for none
+  Addr fb = 0;  // current framebuffer mapping, 0 for none
   std::size_t fbbytes = 0;
 };
 
-// Maps fresh read-write zero pages at a fixed host address inside the window.
+// Fresh read-write zero pages at a fixed host address inside the window.
 void commit(std::byte* at, std::size_t bytes) {
-  if (mmap(at, bytes, PROT_READ | PROT_WRITE,
-           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
-    fail("commit");
+  if (!memory::commit(at, bytes)) fail();
 }
 
 // Used by the 32-bit layout only.
 [[maybe_unused]] std::byte* anywhere(std::size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) fail("map");
-  return static_cast<std::byte*>(p);
+  std::byte* p = memory::allocate(bytes);
+  if (!p) fail();
+  return p;
 }
 
 Layout make_layout() {
   Layout l;
   if constexpr (kReserved) {
-    void* w = mmap(nullptr, kWindowBytes, PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (w == MAP_FAILED) fail("reserve");
-    l.base = static_cast<std::byte*>(w);
+    l.base = memory::reserve(kWindowBytes);
+    if (!l.base) fail();
     l.statics = l.base + kStaticLo;
     commit(l.statics, kStaticBytes);
     l.heaplo = kHeapLo;
@@ -75,14 +94,14 @@ Layout make_layout() {
     l.base = nullptr;
     l.statics = anywhere(kStaticBytes);
     std::byte* heap = anywhere(kHeapBytes + kPage);
-    mprotect(heap + kHeapBytes, kPage, PROT_NONE);
+    memory::protect_none(heap + kHeapBytes, kPage);
     l.heaplo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(heap));
     std::byte* consts = anywhere(kConstHi - kConstLo);
     l.constlo = l.constnext = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(consts));
     l.consthi = l.constlo + (kConstHi - kConstLo);
-    std::byte* blocks = anywhere(std::size_t{64} << 20);
+    std::byte* blocks = anywhere(kBlocksBytes32);
     l.blockslo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(blocks));
-    l.blockshi = l.blockslo + (std::uint32_t{64} << 20);
+    l.blockshi = l.blockslo + static_cast<Addr>(kBlocksBytes32);
   }
   return l;
 }
@@ -119,18 +138,18 @@ Addr map_shared(int fd, std::size_t bytes, off_t offset) {
   if (bytes == 0) return 0;
   if constexpr (kReserved) {
     if (bytes > kWindowBytes - kFramebufLo) return 0;
-    void* p = mmap(l.base + kFramebufLo, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
-                   fd, offset);
-    if (p == MAP_FAILED) {
-      // MAP_FIXED may have dropped the reservation there: put it back.
-      mmap(l.base + kFramebufLo, bytes, PROT_NONE,
-           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+    if (!memory::map_file(l.base + kFramebufLo, fd, bytes, offset)) {
+      // A refused fixed mapping may have dropped the reservation there: put
+      // it back.
+      const int err = errno;
+      memory::make_inaccessible(l.base + kFramebufLo, bytes);
+      errno = err;
       return 0;
     }
     l.fb = kFramebufLo;
   } else {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
-    if (p == MAP_FAILED) return 0;
+    std::byte* p = memory::map_file(nullptr, fd, bytes, offset);
+    if (!p) return 0;
     l.fb = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
   }
   l.fbbytes = bytes;
@@ -141,10 +160,9 @@ void unmap_shared() {
   Layout& l = layout();
   if (l.fb == 0) return;
   if constexpr (kReserved) {
-    mmap(l.base + l.fb, l.fbbytes, PROT_NONE,
-         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+    memory::make_inaccessible(l.base + l.fb, l.fbbytes);
   } else {
-    munmap(ptr(l.fb), l.fbbytes);
+    memory::unmap(ptr(l.fb), l.fbbytes);
   }
   l.fb = 0;
   l.fbbytes = 0;
@@ -163,7 +181,7 @@ Addr place_constant(const void* data, std::size_t bytes) {
 
 void seal_constants() {
   Layout& l = layout();
-  mprotect(ptr(l.constlo), l.consthi - l.constlo, PROT_READ);
+  memory::protect_read_only(ptr(l.constlo), l.consthi - l.constlo);
 }
 
 Addr block_alloc(std::size_t bytes) {
@@ -211,6 +229,45 @@ bool block_free(Addr a) {
   }
   b.free.emplace(a, size);
   return true;
+}
+
+namespace {
+
+bool inside(std::uint64_t a, std::uint64_t lo, std::uint64_t bytes) {
+  return a >= lo && a - lo < bytes;
+}
+
+constexpr const char* kUnmapped = "unmapped";
+
+}  // namespace
+
+const char* region_of(std::uint64_t a) {
+  const Layout& l = layout();
+  const auto statics = static_cast<std::uint64_t>(addr(l.statics));
+  if (inside(a, statics, kStaticBytes)) return "library storage";
+  if (inside(a, l.constlo, l.consthi - l.constlo)) return "read-only constants";
+  if (inside(a, l.heaplo, kHeapBytes)) return "heap";
+  // On a 64-bit host everything up to the system blocks is left unmapped
+  // above the heap; on a 32-bit host one page is.
+  const std::uint64_t guard = kReserved ? kBlocksLo - (kHeapLo + kHeapBytes) : kPage;
+  if (inside(a, std::uint64_t{l.heaplo} + kHeapBytes, guard)) return "heap guard";
+  if (inside(a, l.blockslo, l.blockshi - l.blockslo)) return "system blocks";
+  if (l.fb != 0 && inside(a, l.fb, l.fbbytes)) return "framebuffer";
+  if (a < kStaticLo) return "null zone";
+  return kUnmapped;
+}
+
+bool application_address(const void* host, std::uint64_t& a) {
+  const auto h = reinterpret_cast<std::uintptr_t>(host);
+  if constexpr (kReserved) {
+    const auto b = reinterpret_cast<std::uintptr_t>(layout().base);
+    if (h < b || h - b >= kWindowBytes) return false;
+    a = h - b;
+    return true;
+  } else {
+    a = h;
+    return region_of(a) != kUnmapped;
+  }
 }
 
 }  // namespace window

@@ -2,23 +2,22 @@
 // lives, and the few operations that place memory there.
 #pragma once
 
+#include <fbrt/memory.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include <fbrt/memory.h>
-
 namespace fbrt::window {
 
 // Layout on a 64-bit host (application addresses). The first 64 KiB stay
 // unmapped so that address 0 faults.
-inline constexpr Addr kStaticLo = 0x00010000;    // dseg and the library's static storage
-inline constexpr Addr kConstLo = 0x00200000;     // application constants, read-only
+inline constexpr Addr kStaticLo = 0x00010000;  // dseg and the library's static storage
+inline constexpr Addr kConstLo = 0x00200000;   // application constants, read-only
 inline constexpr Addr kConstHi = 0x01000000;
-inline constexpr Addr kHeapLo = 0x01000000;      // 64 MiB heap, then an unmapped guard
+inline constexpr Addr kHeapLo = 0x01000000;  // 64 MiB heap, then an unmapped guard
 inline constexpr std::uint32_t kHeapBytes = 0x04000000;
-inline constexpr Addr kBlocksLo = 0x06000000;    // system blocks (intr73)
+inline constexpr Addr kBlocksLo = 0x06000000;  // system blocks (intr73)
 inline constexpr Addr kBlocksHi = 0x40000000;
 inline constexpr Addr kFramebufLo = 0x40000000;  // framebuffer mappings
 inline constexpr std::uint64_t kWindowBytes = std::uint64_t{8} << 30;
@@ -52,5 +51,19 @@ void seal_constants();
 // bookkeeping inside application memory.
 Addr block_alloc(std::size_t bytes);
 bool block_free(Addr a);
+
+// Where a faulting host address lies, for the line a fault prints. Both are
+// async-signal-safe: they only read the layout.
+//
+// The application address of `host`, when the application can reach it:
+// anywhere inside the window on a 64-bit host (an address plus a count goes
+// up to 8 GiB); on a 32-bit host inside one of the window's regions or the
+// null zone below kStaticLo.
+bool application_address(const void* host, std::uint64_t& a);
+
+// What lies at application address `a`: "null zone", "library storage",
+// "read-only constants", "heap", "heap guard", "system blocks",
+// "framebuffer" or "unmapped".
+const char* region_of(std::uint64_t a);
 
 }  // namespace fbrt::window

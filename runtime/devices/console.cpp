@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/keyboard.h"
@@ -12,15 +13,10 @@ namespace fbrt {
 namespace {
 
 constexpr std::int32_t kLineMax = 127;
-constexpr std::int32_t kFormFeed = 12;
+constexpr std::int32_t kFormFeed = ch::form_feed;
 constexpr std::int32_t kCellWidth = 8;
 constexpr std::int32_t kCellHeight = 16;
 constexpr std::int32_t kTabWidth = 64;
-
-// The pen wraps like every integer of the run state.
-std::int32_t moved(std::int32_t v, std::int32_t by) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(by));
-}
 
 // Echoes go straight to the terminal and leave the pen alone: the pen follows
 // what the application writes, not what the user types.
@@ -32,8 +28,8 @@ std::int32_t echo_of(std::int32_t c) {
 // Collects one line into kbbuf. Function and cursor keys leave no trace. When
 // standard input is at its end the line ends at once, keeping what was typed,
 // with the end-of-data character as its last character (when there is room,
-// as for CR); the reader thus meets 26 instead of waiting for a CR that can
-// never come.
+// as for CR); the reader thus meets the end of data instead of waiting for a
+// CR that can never come.
 void collect_line() {
   std::int32_t n = 0;
   for (;;) {
@@ -42,8 +38,8 @@ void collect_line() {
       chin1();
       continue;
     }
-    if (c == EOF_CH && stdin_ended()) {
-      if (n < kLineMax) dseg.kbbuf[n++] = static_cast<std::uint8_t>(EOF_CH);
+    if (c == end_of_data && stdin_ended()) {
+      if (n < kLineMax) dseg.kbbuf[n++] = static_cast<std::uint8_t>(end_of_data);
       break;
     }
     if (c == BS) {
@@ -72,7 +68,8 @@ void collect_line() {
 
 std::int32_t chin0() {
   if (dseg.kbinx >= dseg.kbbufsiz) collect_line();
-  const std::int32_t c = dseg.kbbuf[dseg.kbinx++];
+  const std::int32_t c = within(dseg.kbbuf, dseg.kbinx);
+  dseg.kbinx = wrap_add(dseg.kbinx, 1);
   dseg.lastch = c;
   return c;
 }
@@ -91,23 +88,23 @@ std::int32_t conout(std::int32_t c) {
       dseg.peny = 0;
       break;
     case BEL:
-      intr39(1, 2, 1024);
+      intr39(sound::on, sound::bell_duration, sound::bell_period);
       break;
     case LF:
       putcharnow(LF);
       dseg.penx = 0;
-      dseg.peny = moved(dseg.peny, kCellHeight);
+      dseg.peny = wrap_add(dseg.peny, kCellHeight);
       break;
     default:
       putcharnow(c);
       if (c == CR) {
         dseg.penx = 0;
       } else if (c == TAB) {
-        dseg.penx = moved(dseg.penx & -kTabWidth, kTabWidth);
+        dseg.penx = wrap_add(dseg.penx & -kTabWidth, kTabWidth);
       } else if (c == BS) {
-        dseg.penx = moved(dseg.penx, -kCellWidth);
+        dseg.penx = wrap_add(dseg.penx, -kCellWidth);
       } else {
-        dseg.penx = moved(dseg.penx, kCellWidth);
+        dseg.penx = wrap_add(dseg.penx, kCellWidth);
       }
       break;
   }

@@ -1,25 +1,15 @@
 // Reading integers as text from any device: signed decimal and hexadecimal.
-// Both read through chin, so push-back and end of data (26) work as on every
+// Both read through chin, so push-back and the end of data work as on every
 // device.
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
 
 #include "core/dseg.h"
 #include "devices/dispatch.h"
 
 namespace {
 
-constexpr std::int32_t kEof = 26;
-constexpr std::uint32_t kLastDevice = 8;
-
-// A read from a number that names no device raises error 3 and, when that
-// does not abort, gives 3 on every read: a scan would skip it for ever. Such
-// a read ends the number as the end of data does.
-std::int32_t next() {
-  const bool pushed_back = fbrt::dseg.backfl != 0;
-  const std::int32_t c = fbrt::chin();
-  if (!pushed_back && static_cast<std::uint32_t>(fbrt::dseg.nowdev) > kLastDevice) return kEof;
-  return c;
-}
+std::int32_t next() { return fbrt::chin_number(); }
 
 std::int32_t next_skipping_underscores() {
   std::int32_t c = next();
@@ -60,7 +50,8 @@ std::int32_t intr10(std::int32_t device) {
       value = value * 10u + static_cast<std::uint32_t>(c - '0');
       c = next_skipping_underscores();
     }
-    if (c == kEof || digits) return static_cast<std::int32_t>(negative ? 0u - value : value);
+    if (c == fbrt::end_of_data || digits)
+      return static_cast<std::int32_t>(negative ? 0u - value : value);
   }
 }
 
@@ -71,7 +62,7 @@ std::int32_t intr26(std::int32_t device) {
   std::uint32_t value = 0;
   for (int left = 8; left > 0;) {
     const std::int32_t c = next_skipping_underscores();
-    if (c == kEof) break;
+    if (c == fbrt::end_of_data) break;
     const std::int32_t d = hex_value(c);
     if (d < 0) {
       if (left == 8) continue;

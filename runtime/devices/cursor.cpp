@@ -1,11 +1,15 @@
 // The terminal cursor: visibility and position.
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "devices/direct.h"
 #include "devices/numout.h"
+#include "platform/terminal.h"
 
 extern "C" std::int32_t intr88(std::int32_t flag) {
+  fbrt::terminal::note_cursor_shown(flag != 0);
   fbrt::text("\x1b[?25");
   return fbrt::putcharnow(flag == 0 ? 'l' : 'h');
 }
@@ -17,12 +21,11 @@ extern "C" void intr23(std::int32_t column, std::int32_t row) {
   using fbrt::dseg;
   fbrt::putcharnow(27);
   fbrt::putcharnow('[');
-  dseg.nowdev = 0;
-  fbrt::intout(static_cast<std::int32_t>(static_cast<std::uint32_t>(row) + 1u));
+  dseg.nowdev = fbrt::device::console;
+  fbrt::intout(fbrt::wrap_add(row, 1));
   fbrt::putcharnow(';');
-  fbrt::intout(static_cast<std::int32_t>(static_cast<std::uint32_t>(column) + 1u));
+  fbrt::intout(fbrt::wrap_add(column, 1));
   fbrt::putcharnow('H');
-  dseg.penx = static_cast<std::int32_t>(8u * static_cast<std::uint32_t>(column));
-  dseg.peny = static_cast<std::int32_t>(static_cast<std::uint32_t>(dseg.fontheight) *
-                                        static_cast<std::uint32_t>(row));
+  dseg.penx = fbrt::wrap_mul(8, column);
+  dseg.peny = fbrt::wrap_mul(dseg.fontheight, row);
 }

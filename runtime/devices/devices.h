@@ -1,6 +1,6 @@
 // The operations of each character device, as installed in the device table.
 // Open and close operations return nothing useful (the do-nothing entry
-// returns 26); character input returns the character.
+// returns the end-of-data character); character input returns the character.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "devices/dispatch.h"
 
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
+
+#include <array>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -10,40 +13,55 @@ namespace fbrt {
 
 namespace {
 
-using Op = std::int32_t (*)();
-using OutOp = std::int32_t (*)(std::int32_t);
+// The five operations of a character device. A device number whose device
+// is missing, or an operation a device lacks, gets the do-nothing entry.
+struct Device {
+  std::int32_t (*openi)();
+  std::int32_t (*openo)();
+  std::int32_t (*chin)();
+  std::int32_t (*chout)(std::int32_t c);
+  std::int32_t (*close)();
+};
 
-constexpr std::uint32_t kDevices = 9;
+constexpr Device no_device{dumio, dumio, dumio, dumout, dumio};
+constexpr Device console{openi0, dumio, chin0, conout, dumio};
+constexpr Device keyboard{openi1, dumio, chin1, conout, dumio};
+constexpr Device files{openi3, openo3, chin3, chout3, close3};
+constexpr Device graphics_text{openi6, openo6, chin6, chout6, dumio};
+constexpr Device string_buffer{psopni, psopno, psin, psout, dumio};
 
-constexpr Op openit[kDevices] = {openi0, openi1, dumio, openi3, dumio,
-                                 dumio,  openi6, dumio, psopni};
-constexpr Op openot[kDevices] = {dumio, dumio,  dumio, openo3, dumio,
-                                 dumio, openo6, dumio, psopno};
-constexpr Op chint[kDevices] = {chin0, chin1, dumio, chin3, dumio, dumio, chin6, dumio, psin};
-constexpr OutOp choutt[kDevices] = {conout, conout, dumout, chout3, dumout,
-                                    dumout, chout6, dumout, psout};
-constexpr Op closet[kDevices] = {dumio, dumio, dumio, close3, dumio, dumio, dumio, dumio, dumio};
+constexpr std::array<const Device*, device::count> devices = [] {
+  std::array<const Device*, device::count> t{};
+  t.fill(&no_device);
+  t[device::console] = &console;
+  t[device::keyboard] = &keyboard;
+  t[device::file] = &files;
+  t[device::graphics_text] = &graphics_text;
+  t[device::string_buffer] = &string_buffer;
+  return t;
+}();
 
-// Error 3 for a device number above 8 (unsigned, so negative numbers too).
-bool valid(std::uint32_t device) {
-  if (device < kDevices) return true;
-  error(3);
-  return false;
+// The device of a number, or null after error 3 for a number past the table
+// (compared unsigned, so negative numbers too).
+const Device* device_of(std::uint32_t number) {
+  if (number < devices.size()) return devices[number];
+  error(err::io);
+  return nullptr;
 }
 
 }  // namespace
 
-std::int32_t dumio() { return 26; }
-std::int32_t dumout(std::int32_t) { return 26; }
+std::int32_t dumio() { return end_of_data; }
+std::int32_t dumout(std::int32_t) { return end_of_data; }
 
 std::int32_t openi() {
-  const auto d = static_cast<std::uint32_t>(dseg.nowdev);
-  return valid(d) ? openit[d]() : 0;
+  const Device* d = device_of(static_cast<std::uint32_t>(dseg.nowdev));
+  return d ? d->openi() : 0;
 }
 
 std::int32_t openo() {
-  const auto d = static_cast<std::uint32_t>(dseg.nowdev) & 0xFFu;
-  return valid(d) ? openot[d]() : 0;
+  const Device* d = device_of(static_cast<std::uint32_t>(dseg.nowdev) & 0xFFu);
+  return d ? d->openo() : 0;
 }
 
 std::int32_t chin() {
@@ -51,18 +69,25 @@ std::int32_t chin() {
     dseg.backfl = 0;
     return dseg.lastch;
   }
-  const auto d = static_cast<std::uint32_t>(dseg.nowdev);
-  return valid(d) ? chint[d]() : 3;
+  const Device* d = device_of(static_cast<std::uint32_t>(dseg.nowdev));
+  return d ? d->chin() : err::io;
+}
+
+std::int32_t chin_number() {
+  const bool pushed_back = dseg.backfl != 0;
+  const std::int32_t c = chin();
+  if (!pushed_back && static_cast<std::uint32_t>(dseg.nowdev) >= devices.size()) return end_of_data;
+  return c;
 }
 
 std::int32_t chout(std::int32_t c) {
-  const auto d = static_cast<std::uint32_t>(dseg.nowdev) & ~0x300u;
-  return valid(d) ? choutt[d](c) : 0;
+  const Device* d = device_of(static_cast<std::uint32_t>(dseg.nowdev) & ~0x300u);
+  return d ? d->chout(c) : 0;
 }
 
 std::int32_t close() {
-  const auto d = static_cast<std::uint32_t>(dseg.nowdev);
-  return valid(d) ? closet[d]() : 0;
+  const Device* d = device_of(static_cast<std::uint32_t>(dseg.nowdev));
+  return d ? d->close() : 0;
 }
 
 }  // namespace fbrt

@@ -2,11 +2,14 @@
 // the output side writes outfd; each is unbuffered (one system call per
 // character) or buffered through its 1024-byte block in the application's
 // static storage ("I" / "O" as attached by intr24).
+#include <fbrt/names.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/dseg.h"
 #include "core/errors.h"
+#include "core/wrap.h"
 #include "devices/devices.h"
 #include "platform/files.h"
 
@@ -28,9 +31,9 @@ std::int32_t deliver(std::int32_t c) {
 
 // A failing read ends the data like end of file does, but is reported.
 std::int32_t read_failed() {
-  deliver(26);
-  error(3);
-  return 26;
+  deliver(end_of_data);
+  error(err::io);
+  return end_of_data;
 }
 
 // After a short refill only that many bytes are asked for next time; the
@@ -39,37 +42,43 @@ std::int32_t read_failed() {
 std::int32_t chin_buffered() {
   if (dseg.ininx >= dseg.inbufsiz) {
     const auto want = std::clamp(dseg.inbufsiz, 0, kBufsiz);
-    const auto got = want == 0 ? 0 : files::read(dseg.infd, statics.inbuf, static_cast<std::size_t>(want));
+    const auto got =
+        want == 0 ? 0 : files::read(dseg.infd, statics.inbuf, static_cast<std::size_t>(want));
     if (got < 0) return read_failed();
     dseg.inbufsiz = static_cast<i32>(got);
     dseg.ininx = 0;
-    if (got == 0) return deliver(26);
+    if (got == 0) return deliver(end_of_data);
   }
-  return deliver(statics.inbuf[dseg.ininx++]);
+  const std::int32_t c = within(statics.inbuf, dseg.ininx);
+  dseg.ininx = wrap_add(dseg.ininx, 1);
+  return deliver(c);
 }
 
 std::int32_t chin_unbuffered() {
   std::uint8_t c = 0;
   const auto got = files::read(dseg.infd, &c, 1);
   if (got < 0) return read_failed();
-  return deliver(got == 0 ? 26 : c);
+  return deliver(got == 0 ? end_of_data : c);
 }
 
 // Until device 3 is opened for buffered output the block size is 0 and
 // characters are dropped. A full block that is not written completely is
-// reported and dropped all the same.
+// reported and dropped all the same. The block size and the index lie in
+// application memory; the block written is never more than the buffer.
 void chout_buffered(std::int32_t c) {
   if (dseg.outbufsiz <= 0) return;
-  statics.outbuf[dseg.outinx++] = static_cast<std::uint8_t>(c);
+  within(statics.outbuf, dseg.outinx) = static_cast<std::uint8_t>(c);
+  dseg.outinx = wrap_add(dseg.outinx, 1);
   if (dseg.outinx < dseg.outbufsiz) return;
-  const auto block = dseg.outbufsiz;
+  const auto block = std::min(dseg.outbufsiz, kBufsiz);
   dseg.outinx = 0;
-  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block) error(3);
+  if (files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(block)) != block)
+    error(err::io);
 }
 
 void chout_unbuffered(std::int32_t c) {
   const auto byte = static_cast<std::uint8_t>(c);
-  if (files::write(dseg.outfd, &byte, 1) != 1) error(3);
+  if (files::write(dseg.outfd, &byte, 1) != 1) error(err::io);
 }
 
 }  // namespace
@@ -105,20 +114,22 @@ std::int32_t chout3(std::int32_t c) {
 
 // Writes the partial block. Bytes that a short write did take are removed
 // from the buffer, so the next close writes only the rest and the file gets
-// no byte twice.
+// no byte twice. However many bytes outinx claims, no more than the buffer
+// are waiting.
 std::int32_t close3() {
   if (!buffered_output() || dseg.outinx <= 0) return 0;
-  const auto waiting = dseg.outinx;
+  const auto waiting = std::min(dseg.outinx, kBufsiz);
   const auto written = files::write(dseg.outfd, statics.outbuf, static_cast<std::size_t>(waiting));
   if (written == waiting) {
     dseg.outinx = 0;
     return 0;
   }
   if (written > 0) {
-    std::memmove(statics.outbuf, statics.outbuf + written, static_cast<std::size_t>(waiting - written));
+    std::memmove(statics.outbuf, statics.outbuf + written,
+                 static_cast<std::size_t>(waiting - written));
     dseg.outinx = static_cast<i32>(waiting - written);
   }
-  error(3);
+  error(err::io);
   return 0;
 }
 

@@ -41,11 +41,11 @@ extern "C" {
 std::int32_t intr29(fbrt::Addr name, std::int32_t mode) {
   using namespace fbrt;
   if (!copy_name(name) || (mode != 0 && mode != 1)) {
-    error(3);
+    error(err::io);
     return -1;
   }
   const int fd = mode == 0 ? files::open_read(statics.fname) : files::create(statics.fname);
-  if (fd == -1) error(3);
+  if (fd == -1) error(err::io);
   return fd;
 }
 
@@ -61,12 +61,12 @@ void intr24(std::int32_t handle, std::int32_t mode) {
       dseg.outbufflg = mode;
       break;
     default:
-      fbrt::error(3);
+      fbrt::error(fbrt::err::io);
   }
 }
 
 void intr32(std::int32_t handle) {
-  if (!fbrt::files::close(handle)) fbrt::error(3);
+  if (!fbrt::files::close(handle)) fbrt::error(fbrt::err::io);
 }
 
 }  // extern "C"

@@ -11,7 +11,7 @@ namespace fbrt {
 
 namespace {
 bool ended = false;
-constexpr std::int32_t kPause = 69;
+constexpr std::int32_t kPause = key::pause;
 }  // namespace
 
 std::int32_t readstd() {
@@ -40,7 +40,7 @@ std::int32_t chin1() {
     return code;
   }
   std::int32_t c = readstd();
-  if (c == 0) c = EOF_CH;
+  if (c == 0) c = end_of_data;
   if (c == DEL) c = BS;
   if (c == ESC && terminal::bytes_waiting() > 0) {
     dseg.scancode = getscan();

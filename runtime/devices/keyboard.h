@@ -3,19 +3,21 @@
 // these and the console device (0) on the keyboard device.
 #pragma once
 
+#include <fbrt/names.h>
+
 #include <cstdint>
 
 namespace fbrt {
 
-inline constexpr std::int32_t EOF_CH = 26;
-inline constexpr std::int32_t ESC = 27;
-inline constexpr std::int32_t CR = 13;
-inline constexpr std::int32_t LF = 10;
-inline constexpr std::int32_t BEL = 7;
-inline constexpr std::int32_t BS = 8;
-inline constexpr std::int32_t TAB = 9;
-inline constexpr std::int32_t DEL = 127;
-inline constexpr std::int32_t CTRL_C = 3;
+// The library's names for the characters of the public list.
+inline constexpr std::int32_t ESC = ch::escape;
+inline constexpr std::int32_t CR = ch::enter;
+inline constexpr std::int32_t LF = ch::line_feed;
+inline constexpr std::int32_t BEL = ch::bell;
+inline constexpr std::int32_t BS = ch::backspace;
+inline constexpr std::int32_t TAB = ch::tab;
+inline constexpr std::int32_t CTRL_C = ch::ctrl_c;
+inline constexpr std::int32_t DEL = 127;  // what the Delete key sends; read as BS
 
 // One read request for one byte; the byte, or 0 when it delivered nothing.
 std::int32_t readstd();

@@ -3,7 +3,7 @@
 // console at its start-up geometry.
 #include "graphics/framebuffer.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +12,13 @@
 #include <cstring>
 
 #include "core/dseg.h"
+#include "core/signals.h"
 #include "graphics/display.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
+#include "platform/descriptors.h"
 #include "platform/framebuffer.h"
+#include "platform/framebuffer_virtual.h"
 
 namespace fbrt {
 
@@ -38,18 +41,67 @@ bool mode_set = false;
 // costs more than on that screen, whatever geometry was refused.
 constexpr std::size_t kScratchLimit = std::size_t{1280} * 1024 * 4 * 2;
 
+// Why a virtual framebuffer file was refused, from what its open found; the
+// file is looked at again only to name what is there.
+void say_why_virtual_refused(const fbdev::Location& where, int err, char* why,
+                             std::size_t why_bytes) {
+  struct stat st {};
+  const bool found = lstat(where.path, &st) == 0;
+  switch (err) {
+    case fbdev::kNoDevice:
+      std::snprintf(why, why_bytes,
+                    "is a file that holds no virtual framebuffer (it was left as it is)");
+      return;
+    case fbdev::kCutShort:
+      std::snprintf(
+          why, why_bytes,
+          "is a virtual framebuffer file of %lld bytes, shorter than the %llu its header gives "
+          "(it was left as it is)",
+          found ? static_cast<long long>(st.st_size) : 0LL,
+          static_cast<unsigned long long>(fbdev::kVirtualHeaderBytes) + fbdev::kVirtualMemoryBytes);
+      return;
+    case fbdev::kNotAFile:
+      std::snprintf(why, why_bytes, "is not a regular file (it was left as it is)");
+      return;
+    case fbdev::kNotOwner:
+      std::snprintf(why, why_bytes, "belongs to user %u, not to this user (it was left as it is)",
+                    found ? static_cast<unsigned>(st.st_uid) : 0u);
+      return;
+    case fbdev::kLocked:
+      std::snprintf(
+          why, why_bytes,
+          "is kept locked by another process before it holds a virtual framebuffer (it was "
+          "left as it is)");
+      return;
+    case ENAMETOOLONG:
+      std::snprintf(why, why_bytes, "is a path longer than %zu characters, which was not used",
+                    sizeof where.path - 1);
+      return;
+    case ELOOP:
+      if (where.owner_only && found && S_ISLNK(st.st_mode)) {
+        std::snprintf(why, why_bytes,
+                      "is a symbolic link, which is not followed there (it was left as it is)");
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  std::snprintf(why, why_bytes, "could not be opened (%s)", std::strerror(err));
+}
+
 bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fbdev::select(where);
   if (where.kind == fbdev::Kind::drm_device) return start_on_drm(where, why, why_bytes);
   const fbdev::Ops& ops = fbdev::ops();
   const int fd = fbdev::open_selected();
   if (fd < 0) {
-    if (where.kind == fbdev::Kind::virtual_file && errno == ENOTTY) {
-      std::snprintf(why, why_bytes,
-                    "is a file that holds no virtual framebuffer (it was left as it is)");
+    const int err = errno;
+    if (where.kind == fbdev::Kind::virtual_file) {
+      say_why_virtual_refused(where, err, why, why_bytes);
     } else {
-      std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(errno),
-                    errno == EACCES || errno == EPERM ? "; is the user in the video group?" : "");
+      std::snprintf(why, why_bytes, "could not be opened (%s%s)", std::strerror(err),
+                    err == EACCES || err == EPERM ? "; is the user in the video group?" : "");
     }
     return false;
   }
@@ -57,14 +109,26 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_var(fd, v) != 0 || ops.get_fix(fd, f) != 0) {
     std::snprintf(why, why_bytes, "is not a framebuffer (%s)", std::strerror(errno));
-    close(fd);
+    descriptors::close(fd);
     return false;
   }
   const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
+  if (bytes == 0) {
+    std::snprintf(why, why_bytes,
+                  "reports %ux%u at %u bits per pixel, which holds no pixels to map", v.xres,
+                  v.yres, v.bits_per_pixel);
+    descriptors::close(fd);
+    return false;
+  }
+  // A screen larger than the host's address space (a 32-bit host) is refused
+  // for the same reason a driver refuses more than its memory.
+  errno = bytes > SIZE_MAX ? EINVAL : 0;
   const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
   if (fb == 0) {
-    std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
-    close(fd);
+    std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
+                  v.yres, v.bits_per_pixel,
+                  errno != 0 ? std::strerror(errno) : "the mapping was refused");
+    descriptors::close(fd);
     return false;
   }
   adopt_handle(fd);
@@ -92,7 +156,7 @@ fb_fix_screeninfo& device_fix() {
 }
 
 void adopt_handle(int fd) {
-  if (owned_handle >= 0 && owned_handle != fd) close(owned_handle);
+  if (owned_handle >= 0 && owned_handle != fd) descriptors::close(owned_handle);
   owned_handle = fd;
 }
 
@@ -115,7 +179,12 @@ void place_screen(Addr framebuf, std::size_t bytes) {
 }
 
 void setfbp() {
-  install_display_signals();
+  static bool cleanup_registered = false;
+  if (!cleanup_registered) {
+    install_display_signals();
+    on_fatal_signal(fbdev::report_cut_virtual);
+    cleanup_registered = true;
+  }
   reset_display();
   problem[0] = stood_in[0] = 0;
   mode_set = false;

@@ -10,13 +10,6 @@
 
 namespace fbrt::drm {
 
-// Whether `path` is a DRM device node (a character device of the DRM major).
-bool is_device(const char* path);
-
-// The first /dev/dri/cardN with a connected display, into `path`; false
-// when there is none.
-bool find_card(char* path, std::size_t bytes);
-
 // The display of the first connected connector of the card at `path`, at
 // the mode its CRTC runs (or, when no CRTC drives it, the connector's
 // preferred mode), with the CRTC as found kept to be given back. Null, with

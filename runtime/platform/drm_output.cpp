@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <xf86drm.h>
 #include <xf86drmMode.h>
@@ -22,7 +20,6 @@ namespace fbrt::drm {
 
 namespace {
 
-constexpr unsigned kDrmMajor = 226;
 constexpr int kFlipWaitMs = 100;
 
 template <class T, void (*Free)(T*)>
@@ -290,29 +287,6 @@ class DrmOutput final : public display::Output {
 int open_card(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC); }
 
 }  // namespace
-
-bool is_device(const char* path) {
-  struct stat st {};
-  return stat(path, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kDrmMajor;
-}
-
-bool find_card(char* path, std::size_t bytes) {
-  for (int n = 0; n < 16; ++n) {
-    char candidate[32];
-    std::snprintf(candidate, sizeof candidate, "/dev/dri/card%d", n);
-    const int fd = open_card(candidate);
-    if (fd < 0) continue;
-    Choice ch;
-    std::uint64_t dumb = 0;
-    const bool usable = drmGetCap(fd, DRM_CAP_DUMB_BUFFER, &dumb) == 0 && dumb && choose(fd, ch);
-    close(fd);
-    if (usable) {
-      std::snprintf(path, bytes, "%s", candidate);
-      return true;
-    }
-  }
-  return false;
-}
 
 std::unique_ptr<display::Output> open_output(const char* path, char* why, std::size_t why_bytes) {
   const int fd = open_card(path);

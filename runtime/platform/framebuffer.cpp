@@ -5,11 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/window.h"
-#include "platform/drm.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt::fbdev {
@@ -18,41 +14,7 @@ namespace {
 
 Location current;
 
-Location at(const char* path, Kind kind) {
-  Location l;
-  l.kind = kind;
-  std::snprintf(l.path, sizeof l.path, "%s", path);
-  return l;
-}
-
 }  // namespace
-
-Location default_virtual_location() {
-  Location l;
-  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime_dir && *runtime_dir) {
-    std::snprintf(l.path, sizeof l.path, "%s/fbrt-fb0", runtime_dir);
-  } else {
-    std::snprintf(l.path, sizeof l.path, "/tmp/fbrt-fb0-%u", static_cast<unsigned>(geteuid()));
-  }
-  l.owner_only = true;
-  return l;
-}
-
-Location locate() {
-  const char* env = std::getenv("FRAMEBUFFER");
-  const bool given = env && *env;
-  const char* path = given ? env : "/dev/fb0";
-  struct stat st {};
-  if (stat(path, &st) == 0) {
-    if (drm::is_device(path)) return at(path, Kind::drm_device);
-    return at(path, S_ISCHR(st.st_mode) ? Kind::linux_device : Kind::virtual_file);
-  }
-  if (given) return at(path, Kind::virtual_file);
-  char card[64];
-  if (drm::find_card(card, sizeof card)) return at(card, Kind::drm_device);
-  return default_virtual_location();
-}
 
 void select(const Location& where) {
   current = where;

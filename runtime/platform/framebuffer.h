@@ -24,6 +24,10 @@ struct Location {
   // symbolic link and used only when the caller owns it, so that another user
   // cannot plant a file or link there and have it written.
   bool owner_only = false;
+  // The path given does not fit in `path`, which then holds only its
+  // beginning, for messages: such a location is refused, never opened under
+  // a shortened name.
+  bool too_long = false;
   char path[256] = {};
 };
 

@@ -1,5 +1,7 @@
 // Reading what a framebuffer shows, for fbshot: the visible page at the pan
 // offset, with the geometry and colour map needed to turn it into colours.
+// It links nothing of the library but the header reader and the search for
+// the framebuffer, so fbshot reserves no application window.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,11 @@ struct Snapshot {
 };
 
 // Opens the framebuffer read-only (a virtual one is never created) and reads
-// it. On failure returns false and says why in `error`.
+// it. What the path is decides how it is read: a regular file as a virtual
+// framebuffer, a framebuffer device through the kernel; anything else is
+// refused. The geometry must fit the memory there is (the file's size, the
+// device's memory), so a header that lies cannot make it read or allocate
+// more. On failure returns false and says why in `error`.
 bool take_snapshot(const Location& where, Snapshot& shot, std::string& error);
 
 }  // namespace fbrt::fbdev

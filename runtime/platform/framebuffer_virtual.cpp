@@ -7,9 +7,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,10 +59,12 @@ bool write_header(int fd, const VirtualHeader& h) {
   return pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
 }
 
-// A new device: the start-up geometry, one page, grey-ramp colour map.
+// A new device: the start-up geometry, one page, grey-ramp colour map. The
+// file's blocks are reserved, not only its size set: a sparse file on a full
+// filesystem would accept the mapping and end the first drawing in SIGBUS.
+// On failure the file is left empty again, as it was found.
 bool initialise(int fd) {
   VirtualHeader h;
-  std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
   fb_var_screeninfo& v = h.var;
   v.xres = v.xres_virtual = startup_geometry.width;
   v.yres = v.yres_virtual = startup_geometry.height;
@@ -69,8 +73,19 @@ bool initialise(int fd) {
   set_bitfields(v);
   h.line_length = line_bytes(v);
   for (int i = 0; i < 256; ++i) h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
-  if (ftruncate(fd, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes) != 0) return false;
-  return write_header(fd, h);
+  // The magic goes in last, so that a process reading the header without the
+  // lock never takes a header still being written for a device.
+  const int err = posix_fallocate(fd, 0, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes);
+  if (err == 0 && write_header(fd, h) &&
+      pwrite(fd, kVirtualMagic, sizeof kVirtualMagic, 0) ==
+          static_cast<ssize_t>(sizeof kVirtualMagic))
+    return true;
+  const int why = err != 0 ? err : errno;
+  // Should even this fail, the refusal still names the first failure.
+  const int emptied = ftruncate(fd, 0);
+  (void)emptied;
+  errno = why;
+  return false;
 }
 
 int fail(int err) {
@@ -78,37 +93,76 @@ int fail(int err) {
   return -1;
 }
 
+// The path of the latest open, for the report of a file cut under its
+// mapping.
+char opened_path[sizeof Location::path] = {};
+
+// Set by configure_virtual: the next open may wait for the header lock.
+volatile sig_atomic_t may_wait_for_lock = 1;
+
+// 0 when the descriptor holds a complete device: a header and all the memory
+// it gives.
+int check_device(int fd) {
+  VirtualHeader h;
+  if (!read_header(fd, h)) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return errno;
+  return st.st_size < static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes)
+             ? kCutShort
+             : 0;
+}
+
+// Takes the write lock on the header, trying again every 10 ms for at most
+// kLockWaitMs when `wait` is set; a bounded wait, so that a process holding
+// the lock for ever cannot hold up start-up, which has the terminal in raw
+// mode already. nanosleep and fcntl keep it async-signal-safe.
+bool lock_header(int fd, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_len = kVirtualHeaderBytes;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
+    if (errno == EINTR) continue;
+    if ((errno != EACCES && errno != EAGAIN) || !wait || waited_ms >= kLockWaitMs) break;
+    const timespec tick{0, 10'000'000};
+    nanosleep(&tick, nullptr);
+  }
+  errno = kLocked;
+  return false;
+}
+
 int open_virtual(const Location& where) {
+  const bool may_wait = may_wait_for_lock != 0;
+  may_wait_for_lock = 0;
+  if (where.too_long) return fail(ENAMETOOLONG);
   int flags = O_RDWR | O_CREAT | O_CLOEXEC;
   if (where.owner_only) flags |= O_NOFOLLOW;
   const int fd = ::open(where.path, flags, 0600);
   if (fd < 0) return -1;
+  std::memcpy(opened_path, where.path, sizeof opened_path);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (where.owner_only && st.st_uid != geteuid())) {
-    close(fd);
-    return fail(EACCES);
-  }
-  // Only an empty file (one just created) becomes a new device: a file with
-  // other contents is somebody's data and is left as it is. The header is
-  // locked meanwhile, so that a process opening the file at the same moment
-  // waits for a complete device instead of finding a half-made one.
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_len = kVirtualHeaderBytes;
-  fcntl(fd, F_SETLKW, &lock);
-  VirtualHeader h;
-  int err = 0;
-  if (!read_header(fd, h)) {
-    if (fstat(fd, &st) != 0)
+  int err = fstat(fd, &st) != 0                          ? errno
+            : !S_ISREG(st.st_mode)                       ? kNotAFile
+            : where.owner_only && st.st_uid != geteuid() ? kNotOwner
+                                                         : check_device(fd);
+  // A complete device is used as it is, without the lock: readers never
+  // wait, whoever else has the file open or locked.
+  if (err == kNoDevice) {
+    // Only an empty file (one just created) becomes a new device: a file
+    // with other contents is somebody's data and is left as it is. The
+    // header is locked meanwhile, so that a process opening the file at the
+    // same moment finds the device complete or not at all, and a file being
+    // made by another process is looked at again once that one is done.
+    if (!lock_header(fd, F_WRLCK, may_wait)) {
       err = errno;
-    else if (st.st_size != 0)
-      err = ENOTTY;
-    else if (!initialise(fd))
-      err = errno;
+    } else {
+      err = check_device(fd);
+      if (err == kNoDevice && fstat(fd, &st) == 0 && st.st_size == 0)
+        err = initialise(fd) ? 0 : errno;
+      lock_header(fd, F_UNLCK, false);
+    }
   }
-  lock.l_type = F_UNLCK;
-  fcntl(fd, F_SETLK, &lock);
   if (err != 0) {
     close(fd);
     return fail(err);
@@ -258,36 +312,87 @@ int blank(int fd, int how) {
   return write_header(fd, h) ? 0 : -1;
 }
 
-// Like a driver's mmap: no more than its video memory. The header page is
-// mapped in front of it, so the pixels start one page into the mapping.
+// The descriptor, file and size of the latest mapping, for the fatal-signal
+// report of a file cut under it.
+struct Mapped {
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t end = 0;
+};
+Mapped mapped;
+
+// Like a driver's mmap: no more than its video memory, and only memory the
+// file really holds (a mapping past its end faults on the first access).
+// Only the pixels are mapped into the application's window, so no stray
+// write of the application can reach the header. Where the host's page is
+// larger than the header (16 KiB and 64 KiB pages on some ARM kernels) the
+// pixels cannot start a mapping; the header page is mapped in front of them
+// there, as the file lays them out.
 Addr map(int fd, std::size_t bytes) {
   VirtualHeader h;
   if (!read_header(fd, h)) return 0;
-  if (bytes > h.memory_bytes) return 0;
-  const Addr a = window::map_shared(fd, h.header_bytes + bytes);
-  return a == 0 ? 0 : a + h.header_bytes;
+  if (bytes == 0 || bytes > h.memory_bytes) {
+    errno = EINVAL;
+    return 0;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return 0;
+  const off_t end = static_cast<off_t>(h.header_bytes) + static_cast<off_t>(bytes);
+  if (st.st_size < end) {
+    errno = kCutShort;
+    return 0;
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  const bool pixels_alone = page > 0 && h.header_bytes % static_cast<std::uint32_t>(page) == 0;
+  const Addr a = pixels_alone ? window::map_shared(fd, bytes, static_cast<off_t>(h.header_bytes))
+                              : window::map_shared(fd, h.header_bytes + bytes);
+  if (a == 0) return 0;
+  mapped = Mapped{fd, st.st_dev, st.st_ino, end};
+  return pixels_alone ? a : a + h.header_bytes;
 }
+
+// A decimal number of at most 32 bits and nothing else: no sign, no
+// spaces, no digits past what fits.
+const char* parse_number(const char* text, std::uint32_t& out) {
+  std::uint64_t v = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (v > UINT32_MAX) return nullptr;
+  }
+  if (p == text) return nullptr;
+  out = static_cast<std::uint32_t>(v);
+  return p;
+}
+
+// Async-signal-safe output of the cut-file report.
+struct Line {
+  char text[sizeof Location::path + 160] = {};
+  std::size_t n = 0;
+  void put(const char* s) {
+    while (*s && n + 1 < sizeof text) text[n++] = *s++;
+  }
+  void put(std::uint64_t v) {
+    char digits[24];
+    int i = 0;
+    do digits[i++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (i > 0 && n + 1 < sizeof text) text[n++] = digits[--i];
+  }
+};
 
 }  // namespace
 
 bool parse_geometry(const char* text, Geometry& g) {
-  unsigned w = 0, h = 0, b = 0;
-  char end = 0;
-  if (std::sscanf(text, "%ux%ux%u%c", &w, &h, &b, &end) != 3) return false;
+  std::uint32_t w = 0, h = 0, b = 0;
+  const char* p = parse_number(text, w);
+  if (!p || *p != 'x' || !(p = parse_number(p + 1, h)) || *p != 'x' ||
+      !(p = parse_number(p + 1, b)) || *p)
+    return false;
   if (w == 0 || h == 0 || (b != 8 && b != 16 && b != 32)) return false;
   if (std::uint64_t{w} * h * (b / 8) > kVirtualMemoryBytes) return false;
   g = Geometry{w, h, b};
-  return true;
-}
-
-bool read_header(int fd, VirtualHeader& h) {
-  const ssize_t n = pread(fd, &h, sizeof h, 0);
-  if (n < 0) return false;
-  if (n != static_cast<ssize_t>(sizeof h) || std::memcmp(h.magic, kVirtualMagic, sizeof h.magic) != 0 ||
-      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes != kVirtualMemoryBytes) {
-    errno = ENOTTY;
-    return false;
-  }
   return true;
 }
 
@@ -295,7 +400,9 @@ void configure_virtual() {
   startup_geometry = Geometry{};
   if (const char* mode = std::getenv("FBRT_VIRTUAL_MODE")) {
     if (!parse_geometry(mode, startup_geometry)) {
-      std::fprintf(stderr, "fbrt: FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS; using 1280x720x16\n",
+      std::fprintf(stderr,
+                   "fbrt: FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, at most "
+                   "16 MiB); using 1280x720x16\n",
                    mode);
     }
   }
@@ -303,6 +410,25 @@ void configure_virtual() {
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
   const char* kms = std::getenv("FBRT_VIRTUAL_KMS");
   kms_like = kms && std::strcmp(kms, "1") == 0;
+  may_wait_for_lock = 1;
+}
+
+void report_cut_virtual() {
+  if (mapped.fd < 0) return;
+  struct stat st {};
+  if (fstat(mapped.fd, &st) != 0 || st.st_dev != mapped.dev || st.st_ino != mapped.ino ||
+      st.st_size >= mapped.end)
+    return;
+  Line line;
+  line.put("fbrt: the virtual framebuffer ");
+  line.put(opened_path);
+  line.put(" was cut to ");
+  line.put(static_cast<std::uint64_t>(st.st_size));
+  line.put(" bytes while it was drawn on (the screen needs ");
+  line.put(static_cast<std::uint64_t>(mapped.end));
+  line.put(")\n");
+  ssize_t r = write(2, line.text, line.n);
+  (void)r;
 }
 
 const Ops virtual_ops = {open_virtual, get_var, put_var, get_fix, put_cmap, get_cmap,

@@ -5,6 +5,7 @@
 
 #include <linux/fb.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace fbrt::fbdev {
@@ -41,6 +42,20 @@ bool parse_geometry(const char* text, Geometry& g);
 // when the descriptor is not one. Async-signal-safe.
 bool read_header(int fd, VirtualHeader& h);
 
+// Why opening or mapping a virtual framebuffer file is refused, beyond what
+// open(2) reports; each leaves the file as it is.
+inline constexpr int kNoDevice = ENOTTY;     // it holds no virtual framebuffer
+inline constexpr int kCutShort = ENODATA;    // it ends before the memory its header gives
+inline constexpr int kNotAFile = ENODEV;     // a directory, FIFO, socket: not a regular file
+inline constexpr int kNotOwner = EPERM;      // the per-user file belongs to another user
+inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header locked
+
+// How long the first open after configure_virtual waits for another process
+// that holds the header's lock while it makes the device. Later opens (a
+// mode switch, the exit, the fatal-signal cleanup) only try once: they run
+// after the device was complete and must not wait.
+inline constexpr int kLockWaitMs = 2000;
+
 }  // namespace fbrt::fbdev
 
 namespace fbrt::fbdev {
@@ -54,5 +69,11 @@ namespace fbrt::fbdev {
 // virtual framebuffer is selected, so that the requests themselves read no
 // environment and stay async-signal-safe.
 void configure_virtual();
+
+// For the fatal-signal path: when the file mapped last is now shorter than
+// the mapping (another process cut it, and the access ended in SIGBUS),
+// writes one line on standard error naming the file and its new size.
+// Async-signal-safe.
+void report_cut_virtual();
 
 }  // namespace fbrt::fbdev

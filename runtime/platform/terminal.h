@@ -11,18 +11,39 @@ namespace fbrt::terminal {
 void save_settings();
 
 // Writes the save area back with TCSETSF: pending output is sent and unread
-// input thrown away. Does nothing when nothing was saved. Async-signal-safe.
+// input thrown away. Does nothing unless raw mode is set (nothing saved, or
+// the terminal already given back, for example to the shell while the
+// process is stopped or in the background). Async-signal-safe.
 void restore_settings();
 
 // Raw mode: no line discipline, echo or signal keys, no CR-to-LF translation;
 // output post-processing kept (OPOST|ONLCR); reads wait for one byte.
+// Async-signal-safe.
 void setraw();
+
+// Whether raw mode is set now (setraw succeeded and restore_settings has not
+// run since). Async-signal-safe.
+bool raw();
+
+// Whether the process may use the terminal now: its process group is the
+// terminal's foreground one, or standard input is no terminal at all, so
+// there is nobody to share it with. Async-signal-safe.
+bool in_foreground();
+
+// The cursor's visibility as the application last set it, for giving the
+// terminal back and taking it again. Async-signal-safe.
+void note_cursor_shown(bool shown);
+bool cursor_shown();
 
 // One byte to standard output with one write request; the result is ignored.
 void write_byte(std::uint8_t c);
 
 // One read request for one byte from standard input. Returns false when it
 // delivered nothing (end of input or failure).
+//
+// Standard input hung up (the terminal went away) ends the process as the
+// hang-up signal does, also when that signal is ignored or never arrived:
+// nobody can type at it again. This holds for bytes_waiting too.
 bool read_byte(std::uint8_t& c);
 
 // How many bytes are waiting to be read on standard input (FIONREAD, 0x541B).

@@ -45,7 +45,7 @@ double intr49(std::int32_t i) { return static_cast<double>(i); }
 std::int32_t intr50(double x) {
   std::feclearexcept(kFixFlags);
   const std::int32_t result = fix(x);
-  if (std::fetestexcept(kFixFlags) != 0) fbrt::error(9);
+  if (std::fetestexcept(kFixFlags) != 0) fbrt::error(fbrt::err::fix_overflow);
   return result;
 }
 
@@ -53,7 +53,7 @@ double intr51(double x) { return std::fabs(x); }
 
 double intr53(double x) {
   const double r = std::sqrt(x);
-  if (std::isnan(r)) fbrt::error(10);
+  if (std::isnan(r)) fbrt::error(fbrt::err::sqrt_negative);
   return r;
 }
 

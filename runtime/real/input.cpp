@@ -1,10 +1,12 @@
 // Reading a real written in decimal from the current device.
+#include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
+
 #include <cmath>
 #include <cstdint>
 
-#include <fbrt/intrinsics.h>
-
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "devices/dispatch.h"
 #include "real/real.h"
 
@@ -12,50 +14,32 @@ namespace fbrt {
 
 namespace {
 
-constexpr std::int32_t kEof = 26;
-constexpr std::uint32_t kDevices = 9;
-
 struct Digit {
   std::int32_t c = 0;
   bool digit = false;
 };
 
-// A device number above 8 makes every read raise error 3 and give 3, which
-// the lead-in would skip for ever when the error returns; such a read ends the
-// number as the end of data does. A pushed-back character is delivered without
-// looking at the device, so it is taken as it stands.
-std::int32_t nextch() {
-  const bool pushed = dseg.backfl != 0;
-  const std::int32_t c = chin();
-  if (!pushed && static_cast<std::uint32_t>(dseg.nowdev) >= kDevices) return kEof;
-  return c;
-}
-
 // The next character that is not an underscore, so that digits may be grouped.
 Digit getdig() {
-  std::int32_t c = nextch();
-  while (c == '_') c = nextch();
+  std::int32_t c = chin_number();
+  while (c == '_') c = chin_number();
   return {c, c >= '0' && c <= '9'};
 }
 
 // Multiply first, then add: the order fixes the rounding of every step.
 double addin(double v, std::int32_t c) { return v * f10_0 + static_cast<double>(c - '0'); }
 
-// Exponent digits wrap as a 32-bit integer would.
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::int32_t exponent(Digit d) {
   bool negative = false;
   while (!d.digit) {
-    if (d.c == kEof) return 0;
+    if (d.c == end_of_data) return 0;
     if (d.c == '-') negative = !negative;
     d = getdig();
   }
-  std::uint32_t x = 0;
-  for (; d.digit; d = getdig()) x = x * 10u + static_cast<std::uint32_t>(d.c - '0');
-  return static_cast<std::int32_t>(negative ? 0u - x : x);
+  // Exponent digits wrap as a 32-bit integer would.
+  std::int32_t x = 0;
+  for (; d.digit; d = getdig()) x = wrap_add(wrap_mul(x, 10), d.c - '0');
+  return negative ? wrap_neg(x) : x;
 }
 
 // One multiplication or division at a time, as the digits were taken. Once v
@@ -76,7 +60,7 @@ double flin() {
 
   Digit d = getdig();
   while (!d.digit && d.c != '.') {
-    if (d.c == kEof) return f0_0;
+    if (d.c == end_of_data) return f0_0;
     if (d.c == '-') negative = !negative;
     d = getdig();
   }

@@ -23,7 +23,7 @@ fbrt::RealSlot intr46(std::int32_t n) {
   // A negative count would move the heap pointer down over storage that is
   // still in use, so it is refused like a reservation that does not fit.
   if (n < 0 || n > kMostReals || !fbrt::heap_take(8u * static_cast<std::uint32_t>(n))) {
-    fbrt::error(2);
+    fbrt::error(fbrt::err::out_of_memory);
     return kSlotHigh;
   }
   return kSlotHigh | start;

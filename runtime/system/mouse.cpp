@@ -1,10 +1,12 @@
 // The mouse: position clamped to the screen, raw movement (mickeys) and
-// buttons, from the PS/2 packets of the mouse device.
+// buttons, from the PS/2 packets of the mouse device. The counters are 32-bit
+// fields of the run state that the application may also set; they wrap.
 #include "platform/mouse.h"
 
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 
 namespace fbrt {
 
@@ -25,9 +27,9 @@ void readmice() {
   }
   dseg.micebut = packet[0] & 7;
   dseg.micedx = packet[1] - ((packet[0] & 0x10) ? 256 : 0);
-  dseg.mickx += dseg.micedx;
+  dseg.mickx = wrap_add(dseg.mickx, dseg.micedx);
   dseg.micedy = packet[2] - ((packet[0] & 0x20) ? 256 : 0);
-  dseg.micky += dseg.micedy;
+  dseg.micky = wrap_add(dseg.micky, dseg.micedy);
 }
 
 }  // namespace
@@ -53,18 +55,18 @@ std::int32_t intr85() {
 fbrt::Addr intr86() {
   using fbrt::dseg;
   fbrt::readmice();
-  dseg.micex = fbrt::clamp(dseg.micex + dseg.micedx, dseg.scrwidth);
-  dseg.micey = fbrt::clamp(dseg.micey + dseg.micedy, dseg.scrheight);
-  dseg.micey_ = static_cast<std::int32_t>(dseg.scrheight) - dseg.micey;
+  dseg.micex = fbrt::clamp(fbrt::wrap_add(dseg.micex, dseg.micedx), dseg.scrwidth);
+  dseg.micey = fbrt::clamp(fbrt::wrap_add(dseg.micey, dseg.micedy), dseg.scrheight);
+  dseg.micey_ = fbrt::wrap_sub(static_cast<std::int32_t>(dseg.scrheight), dseg.micey);
   return fbrt::addr(&dseg.micex);
 }
 
 fbrt::Addr intr87() {
   using fbrt::dseg;
   fbrt::readmice();
-  dseg.mickdx = dseg.mickx - dseg.mickx0;
+  dseg.mickdx = fbrt::wrap_sub(dseg.mickx, dseg.mickx0);
   dseg.mickx0 = dseg.mickx;
-  dseg.mickdy = dseg.micky - dseg.micky0;
+  dseg.mickdy = fbrt::wrap_sub(dseg.micky, dseg.micky0);
   dseg.micky0 = dseg.micky;
   return fbrt::addr(&dseg.mickdx);
 }

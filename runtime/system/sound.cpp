@@ -1,12 +1,14 @@
 // Tones as square waves through the default playback device, and sound files
 // through a background player.
 #include <fbrt/intrinsics.h>
+#include <fbrt/names.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
 
+#include "core/wrap.h"
 #include "platform/pcm.h"
 #include "platform/player.h"
 
@@ -14,7 +16,6 @@ namespace fbrt {
 
 namespace {
 
-constexpr std::int32_t tick_us = 54925;
 constexpr std::int32_t buffer_bytes = 2048;
 
 // How a period becomes a wave: the half-period is a power of two in samples
@@ -33,14 +34,10 @@ int significant_bits(std::int32_t v) {
   return bits;
 }
 
-std::int32_t wrap(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-
 Tone tone_for(std::int32_t duration, std::int32_t period) {
   Tone t;
-  t.count = wrap(std::int64_t{duration} + 1);
-  t.latency_us = wrap(4992 * std::int64_t{t.count} + 43008);
+  t.count = wrap_add(duration, 1);
+  t.latency_us = wrap_add(wrap_mul(4992, t.count), 43008);
   // A negative period is as silent as the other periods out of range.
   if (period <= 0) return t;
   const int l = significant_bits(period);
@@ -62,7 +59,7 @@ extern "C" {
 
 std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t period) {
   using namespace fbrt;
-  if (volume == 0) return intr94(wrap(std::int64_t{duration} * tick_us));
+  if (volume == 0) return intr94(wrap_mul(duration, sound::tick_us));
   const Tone t = tone_for(duration, period);
   std::uint8_t buffer[buffer_bytes] = {};
   for (std::int32_t k = 0; k < t.frames; ++k) buffer[k] = (k & t.half) == 0 ? 255 : 0;

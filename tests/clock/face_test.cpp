@@ -1,5 +1,6 @@
 // The clock's face on in-memory screens: the layout for every menu key, the
-// half-size drawing, golden pictures at a fixed time and the pass at midnight.
+// half-size drawing, golden pictures at a fixed time and the pass at midnight,
+// with the time of day held in-process.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -211,11 +212,7 @@ fbrt::test::Image render_face(const Face& f) {
 }
 
 TEST(Face, GoldenPicturesAtAFixedTime) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  if (!in_faked_time()) {
-    EXPECT_EQ(rerun_in_faked_time("2024-12-31 23:59:59"), 0);
-    return;
-  }
+  const FixedTime at("2024-12-31 23:59:59");
   for (const Layout& l : kLayouts) {
     const Face f = draw_face(l);
     ASSERT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 5, 9}));
@@ -234,19 +231,17 @@ bool shows(const Face& f, const Layout& l, const std::array<int, 6>& numerals) {
 }
 
 TEST(Face, MidnightTurnsTheFaceToZeros) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  if (!in_faked_time()) {
-    // Half a second early, so that a slow start still sees the last second.
-    EXPECT_EQ(rerun_in_faked_time("@2024-12-31 23:59:58.5"), 0);
-    return;
-  }
+  FixedTime at("2024-12-31 23:59:58.5");
   const Layout& l = kLayouts[1];
   const Face f = draw_face(l);
   const fbrt::Addr d = fbrt::addr(fbrt::dseg.dtime);
-  while (fbrt::peek8(d + 5) == 58) tubeclock::TimePass();
+  ASSERT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 5, 8}));
+  at.set("2024-12-31 23:59:59.99");
+  tubeclock::TimePass();
   ASSERT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 5, 9}));
   EXPECT_TRUE(shows(f, l, {2, 3, 5, 9, 5, 9}));
-  while (fbrt::peek8(d + 5) == 59) tubeclock::TimePass();
+  at.set("2025-01-01 00:00:00");
+  tubeclock::TimePass();
   EXPECT_EQ(numerals_shown(), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(shows(f, l, {0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(fbrt::peek8(d + 2), 1);  // the first of January
@@ -255,11 +250,7 @@ TEST(Face, MidnightTurnsTheFaceToZeros) {
 
 // In a time zone that counts leap seconds the seconds tubes show 60.
 TEST(Face, ALeapSecondShowsSixty) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  if (!in_faked_time()) {
-    EXPECT_EQ(rerun_in_faked_time("2016-12-31 23:59:60", "right/UTC"), 0);
-    return;
-  }
+  const FixedTime at("2016-12-31 23:59:60", "right/UTC");
   const Layout& l = kLayouts[1];
   const Face f = draw_face(l);
   EXPECT_EQ(numerals_shown(), (std::array<int, 6>{2, 3, 5, 9, 6, 0}));

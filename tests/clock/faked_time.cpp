@@ -1,52 +1,62 @@
 #include "faked_time.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
+#include <ctime>
+
+#include "platform/clock.h"
 
 namespace clocktest {
 
 namespace {
-constexpr const char* kMarker = "FBRT_CLOCK_FAKED_TIME";
-}
 
-bool time_can_be_faked() {
-#ifdef FBRT_CROSS_BUILD
-  return false;
-#else
-  return true;
-#endif
-}
+fbrt::clock::TimeOfDay held;
 
-bool in_faked_time() { return std::getenv(kMarker) != nullptr; }
+fbrt::clock::TimeOfDay held_time() { return held; }
 
-int rerun_in_faked_time(const char* when, const char* tz) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  // Resolved here: in the child /proc/self/exe would be faketime itself.
-  char self[4096] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv(kMarker, "1", 1);
+void set_zone(const char* tz) {
+  if (tz) {
     setenv("TZ", tz, 1);
-    // libfaketime is preloaded ahead of the sanitizer runtime.
-    std::string asan = "verify_asan_link_order=0";
-    if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
-    setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    std::vector<const char*> argv{"faketime", "-f", when, self, filter.c_str(), nullptr};
-    execvp("faketime", const_cast<char* const*>(argv.data()));
-    _exit(127);
+  } else {
+    unsetenv("TZ");
   }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  tzset();
+}
+
+}  // namespace
+
+FixedTime::FixedTime(const char* when, const char* tz) {
+  const char* old = std::getenv("TZ");
+  had_tz_ = old != nullptr;
+  if (old) old_tz_ = old;
+  set_zone(tz);
+  set(when);
+  fbrt::clock::use_source(held_time);
+}
+
+FixedTime::~FixedTime() {
+  fbrt::clock::use_source(nullptr);
+  set_zone(had_tz_ ? old_tz_.c_str() : nullptr);
+}
+
+// mktime reads the local time in the zone set; for second 60 it takes the
+// second after 59, which a zone that counts leap seconds shows as 60.
+void FixedTime::set(const char* when) {
+  std::tm t{};
+  double second = 0;
+  const int fields = std::sscanf(when, "%d-%d-%d %d:%d:%lf", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                                 &t.tm_hour, &t.tm_min, &second);
+  ASSERT_EQ(fields, 6) << when;
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_sec = static_cast<int>(second);
+  t.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&t);
+  ASSERT_NE(seconds, static_cast<std::time_t>(-1)) << when;
+  held.seconds = seconds;
+  held.microseconds = static_cast<std::int32_t>((second - static_cast<int>(second)) * 1e6 + 0.5);
 }
 
 }  // namespace clocktest

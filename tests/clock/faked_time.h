@@ -1,19 +1,27 @@
-// Tests that need a fixed time of day run themselves again in a child
-// process under faketime, with TZ=UTC, and pass when the child passes.
+// A fixed time of day for in-process tests: the library's clock source reads
+// it, and the time zone is the test's while it lives.
 #pragma once
+
+#include <string>
 
 namespace clocktest {
 
-// False in a cross build, whose tests run under qemu-user: libfaketime
-// cannot reach the time an emulated program reads through the emulator.
-bool time_can_be_faked();
+class FixedTime {
+ public:
+  // `when` is "YYYY-MM-DD hh:mm:ss" with an optional fraction of a second,
+  // a local time in the zone `tz` (a leap second reads as second 60 in a
+  // zone that counts them).
+  explicit FixedTime(const char* when, const char* tz = "UTC");
+  ~FixedTime();
+  FixedTime(const FixedTime&) = delete;
+  FixedTime& operator=(const FixedTime&) = delete;
 
-// True in the child, where the faked time holds.
-bool in_faked_time();
+  // The clock stands still until it is set to another time.
+  void set(const char* when);
 
-// Runs the current test again under `faketime -f when` in the time zone `tz`
-// and returns the child's exit status (0 when its assertions held), or -1 if
-// it could not run.
-int rerun_in_faked_time(const char* when, const char* tz = "UTC");
+ private:
+  bool had_tz_ = false;
+  std::string old_tz_;
+};
 
 }  // namespace clocktest

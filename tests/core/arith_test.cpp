@@ -54,12 +54,12 @@ TEST_F(Arith, DivisionByZeroFallbackWhenNotTrapped) {
 
 TEST_F(Arith, TrapMaskSelectsWhichErrorsAbort) {
   intr17(1);
-  fbrt::error(3);  // bit 2 clear: returns
+  fbrt::error(fbrt::err::io);  // bit 2 clear: returns
   EXPECT_EQ(dseg.errnum, 3);
-  EXPECT_THROW(fbrt::error(1), fbrt::Unwind);
+  EXPECT_THROW(fbrt::error(fbrt::err::div_by_zero), fbrt::Unwind);
   intr17(0);
-  fbrt::error(3);
-  fbrt::error(1);
+  fbrt::error(fbrt::err::io);
+  fbrt::error(fbrt::err::div_by_zero);
   EXPECT_EQ(dseg.errnum, 1);  // a later error overwrites an earlier one
 }
 

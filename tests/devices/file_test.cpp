@@ -19,6 +19,7 @@
 
 #include "core/dseg.h"
 #include "core/errors.h"
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -34,13 +35,10 @@ class FileDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     fbrt::test::fresh_run_state();
-    char tmpl[] = "/tmp/fbrt-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(temp_.ok());
   }
   void TearDown() override {
     for (int fd : fds_) ::close(fd);
-    fs::remove_all(dir_);
   }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -79,7 +77,8 @@ class FileDevice : public ::testing::Test {
     for (unsigned char c : bytes) intr8(3, c);
   }
 
-  std::string dir_;
+  fbrt::test::TempDir temp_;
+  const std::string dir_ = temp_.path();
   std::vector<int> fds_;
 };
 

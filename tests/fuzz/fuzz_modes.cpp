@@ -20,6 +20,7 @@
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
 #include "harness.h"
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -56,9 +57,10 @@ void check_screen() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/fbrt-fuzz-modes-XXXXXX";
-  check(mkdtemp(dir) != nullptr, "mkdtemp");
-  const std::string file = std::string(dir) + "/fb";
+  // Removed with its framebuffer file when the fuzzer exits.
+  static const fbrt::test::TempDir dir;
+  check(dir.ok(), "temporary folder");
+  const std::string file = dir / "fb";
   setenv("FRAMEBUFFER", file.c_str(), 1);
   unsetenv("FBRT_VIRTUAL_REFUSE");
   unsetenv("FBRT_MOUSE_DEVICE");

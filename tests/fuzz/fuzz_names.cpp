@@ -18,6 +18,7 @@
 
 #include "core/dseg.h"
 #include "harness.h"
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -45,9 +46,10 @@ std::string expected_name(std::string_view text, bool& too_long) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/fbrt-fuzz-names-XXXXXX";
-  check(mkdtemp(dir) != nullptr, "mkdtemp");
-  check(chdir(dir) == 0, "chdir");
+  // The files the names create land here; removed when the fuzzer exits.
+  static const fbrt::test::TempDir dir;
+  check(dir.ok(), "temporary folder");
+  check(chdir(dir.path().c_str()) == 0, "chdir");
   return 0;
 }
 

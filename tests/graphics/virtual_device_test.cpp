@@ -1,22 +1,59 @@
 // The virtual framebuffer as a driver: what it accepts and refuses, and
 // where it is found.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "core/window.h"
+#include "support/children.h"
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace {
 
 using namespace fbrt::fbdev;
+
+constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
+
+// Runs `body` in a child process and returns its exit status. SIGALRM ends
+// a child still running after 20 s, so a wait that never ends shows as a
+// failure instead of a test run that hangs.
+// Callers skip first where children do not run (see forked_children_run).
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A read lock on the header, as any process reading the file may hold; held
+// by this process, it conflicts with the locks a child takes.
+bool lock_header_for_reading(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_len = kVirtualHeaderBytes;
+  return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+off_t size_of(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 ? st.st_size : -1;
+}
 
 class VirtualDevice : public testing::Test {
  protected:
@@ -143,6 +180,88 @@ TEST_F(VirtualDevice, RequestsOnOtherHandlesFail) {
   unlink(other.c_str());
 }
 
+TEST_F(VirtualDevice, ANewDeviceHasItsMemoryReservedNotOnlyItsSize) {
+  // A sparse file maps fine and faults on the first pixel written once the
+  // filesystem is full.
+  struct stat st {};
+  ASSERT_EQ(fstat(fd_, &st), 0);
+  EXPECT_EQ(st.st_size, kFileBytes);
+  EXPECT_GE(st.st_blocks * 512, kFileBytes);
+}
+
+TEST_F(VirtualDevice, AFileShorterThanItsHeaderSaysIsRefusedAndKept) {
+  for (const off_t size : {off_t{4096}, off_t{4096 + 1000}, off_t{32768}, kFileBytes - 1}) {
+    ASSERT_EQ(ftruncate(fd_, size), 0);
+    errno = 0;
+    const int fd = virtual_ops.open(where_);
+    EXPECT_EQ(fd, -1) << size;
+    EXPECT_EQ(errno, kCutShort) << size;
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(size_of(where_.path), size);
+  }
+}
+
+TEST_F(VirtualDevice, MapsOnlyMemoryThereIsAndSaysWhyNot) {
+  struct Case {
+    off_t file_bytes;
+    std::size_t map_bytes;
+    int err;  // 0: mapped
+  };
+  const Case cases[] = {
+      {kFileBytes, 0, EINVAL},
+      {kFileBytes, kVirtualMemoryBytes + 1, EINVAL},
+      {kFileBytes, kVirtualMemoryBytes, 0},
+      {kVirtualHeaderBytes + 8192, 640 * 480, kCutShort},  // cut after the device was opened
+      {kVirtualHeaderBytes + 8192, 8192, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ftruncate(fd_, c.file_bytes), 0);
+    errno = 0;
+    const fbrt::Addr a = virtual_ops.map(fd_, c.map_bytes);
+    EXPECT_EQ(a != 0, c.err == 0) << c.file_bytes << " " << c.map_bytes;
+    if (c.err != 0) {
+      EXPECT_EQ(errno, c.err) << c.file_bytes << " " << c.map_bytes;
+    }
+    fbrt::window::unmap_shared();
+  }
+}
+
+TEST_F(VirtualDevice, OnlyThePixelsAreMappedSoStrayWritesCannotReachTheHeader) {
+  const fbrt::Addr a = virtual_ops.map(fd_, 4096);
+  ASSERT_NE(a, 0u);
+  fbrt::poke8(a, 0x5A);
+  if constexpr (fbrt::window::kReserved) {
+    // The page in front of the pixels is the application's memory, not the
+    // file's first page.
+    for (fbrt::Addr at = a - kVirtualHeaderBytes; at < a; at += 64) fbrt::poke8(at, 0xFF);
+  }
+  fbrt::window::unmap_shared();
+  VirtualHeader h;
+  EXPECT_TRUE(read_header(fd_, h));
+  std::uint8_t first = 0;
+  ASSERT_EQ(pread(fd_, &first, 1, kVirtualHeaderBytes), 1);
+  EXPECT_EQ(first, 0x5A);
+}
+
+TEST_F(VirtualDevice, ALockHeldElsewhereNeverHoldsUpACompleteDevice) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  const int reader = open(where_.path, O_RDONLY | O_CLOEXEC);
+  ASSERT_TRUE(lock_header_for_reading(reader));
+  // Start-up's open, then a later one (a mode switch, the exit), in a
+  // process other than the one holding the lock.
+  EXPECT_EQ(in_child([&] {
+              configure_virtual();
+              for (int i = 0; i < 2; ++i) {
+                const int fd = virtual_ops.open(where_);
+                if (fd < 0) return 1;
+                close(fd);
+              }
+              return 0;
+            }),
+            0);
+  close(reader);
+}
+
 TEST_F(VirtualDevice, TheRefuseSettingRefusesEveryGeometry) {
   setenv("FBRT_VIRTUAL_REFUSE", "1", 1);
   configure_virtual();
@@ -159,10 +278,22 @@ TEST(VirtualGeometry, Settings) {
     bool ok;
     Geometry g;
   };
-  const Case cases[] = {{"640x480x16", true, {640, 480, 16}}, {"320x200x8", true, {320, 200, 8}},
-                        {"800x600x32", true, {800, 600, 32}}, {"640x480x24", false, {}},
-                        {"640x480", false, {}},               {"0x480x8", false, {}},
-                        {"640x480x8junk", false, {}},         {"8192x8192x32", false, {}}};
+  const Case cases[] = {{"640x480x16", true, {640, 480, 16}},
+                        {"320x200x8", true, {320, 200, 8}},
+                        {"800x600x32", true, {800, 600, 32}},
+                        {"640x480x24", false, {}},
+                        {"640x480", false, {}},
+                        {"0x480x8", false, {}},
+                        {"640x480x8junk", false, {}},
+                        {"8192x8192x32", false, {}},
+                        // Numbers that do not fit 32 bits, and what is not a plain number.
+                        {"4294967297x1x8", false, {}},
+                        {"1x4294967297x8", false, {}},
+                        {"640x480x4294967304", false, {}},
+                        {"-1x1x8", false, {}},
+                        {" 640x480x8", false, {}},
+                        {"640x+480x8", false, {}},
+                        {"4096x4096x8", true, {4096, 4096, 8}}};
   for (const Case& c : cases) {
     Geometry g;
     EXPECT_EQ(parse_geometry(c.text, g), c.ok) << c.text;
@@ -209,6 +340,87 @@ TEST(Locate, TheDefaultFileIsNeverReachedThroughALink) {
   EXPECT_EQ(st.st_size, 4);
   unlink(link.c_str());
   unlink(victim.c_str());
+}
+
+TEST(VirtualFile, AnEmptyFileLockedByAnotherProcessIsRefusedAfterABoundedWait) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  const std::string path = testing::TempDir() + "/locked-" + std::to_string(getpid());
+  const int holder = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_TRUE(lock_header_for_reading(holder));
+  Location where;
+  std::snprintf(where.path, sizeof where.path, "%s", path.c_str());
+  EXPECT_EQ(in_child([&] {
+              configure_virtual();
+              return virtual_ops.open(where) == -1 && errno == kLocked ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(size_of(path.c_str()), 0);
+  close(holder);
+  unlink(path.c_str());
+}
+
+// A filesystem too small for the memory: a tmpfs of 64 KiB mounted in a
+// mount namespace of a child, where the test may mount one.
+TEST(VirtualFile, OnAFullFilesystemANewFileIsRefusedAndLeftEmpty) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  const std::string dir = testing::TempDir() + "/full-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  constexpr int kCannotMount = 77;
+  const int status = in_child([&] {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS) != 0) {
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kCannotMount;
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+      std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("fbrt-full", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return kCannotMount;
+    Location where;
+    std::snprintf(where.path, sizeof where.path, "%s/fb", dir.c_str());
+    configure_virtual();
+    const int fd = virtual_ops.open(where);
+    const int err = errno;
+    if (fd >= 0) return 1;
+    if (err != ENOSPC) return 2;
+    return size_of(where.path) == 0 ? 0 : 3;
+  });
+  rmdir(dir.c_str());
+  if (status == kCannotMount) GTEST_SKIP() << "no mount namespace for a small filesystem here";
+  EXPECT_EQ(status, 0) << "1: opened, 2: another error, 3: the file was not left empty";
+}
+
+TEST(Locate, APathTooLongToKeepIsRefusedNotShortened) {
+  const std::string dir = testing::TempDir() + "/" + std::string(200, 'd');
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/" + std::string(100, 'f');
+  const std::string runtime_dir = dir + "/" + std::string(50, 'x');
+  mkdir(runtime_dir.c_str(), 0700);
+  struct Case {
+    const char* framebuffer;
+    const char* runtime_dir;
+    std::string wanted;
+  };
+  const Case cases[] = {{path.c_str(), nullptr, path},
+                        {"", runtime_dir.c_str(), runtime_dir + "/fbrt-fb0"}};
+  for (const Case& c : cases) {
+    setenv("FRAMEBUFFER", c.framebuffer, 1);
+    if (c.runtime_dir) setenv("XDG_RUNTIME_DIR", c.runtime_dir, 1);
+    const Location l = c.framebuffer[0] ? locate() : default_virtual_location();
+    errno = 0;
+    EXPECT_EQ(virtual_ops.open(l), -1) << c.wanted;
+    EXPECT_EQ(errno, ENAMETOOLONG) << c.wanted;
+    // Nothing was made under the name cut to what fits.
+    EXPECT_EQ(size_of(c.wanted.substr(0, sizeof l.path - 1).c_str()), -1) << c.wanted;
+    EXPECT_EQ(size_of(c.wanted.c_str()), -1) << c.wanted;
+  }
+  unsetenv("FRAMEBUFFER");
+  unsetenv("XDG_RUNTIME_DIR");
+  rmdir(runtime_dir.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

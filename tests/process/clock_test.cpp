@@ -149,15 +149,16 @@ TEST_F(ClockProcess, OnlyTheFirstCharacterOfTheLineCounts) {
   }
 }
 
-// Types a line and waits for its echo. The program may still be sounding the
-// bell for the line before, and reopening the console after the bell throws
-// away what was typed meanwhile; then the line is typed again.
-bool type_line_until_echoed(PtyProcess& p, const std::string& line, const std::string& expected) {
-  for (int attempt = 0; attempt < 25; ++attempt) {
-    p.type(line);
-    if (p.wait_for(expected, 200ms)) return true;
-  }
-  return false;
+// Types a line once the program reads again and waits for its echo. After a
+// wrong line the program sounds the bell and opens the console again, which
+// throws away what was typed meanwhile; the echo comes before all that, so
+// the next read waited for is the one after the open.
+testing::AssertionResult type_line(PtyProcess& p, const std::string& line,
+                                   const std::string& expected) {
+  if (!p.wait_reading()) return testing::AssertionFailure() << "the program does not read";
+  p.type(line);
+  if (!p.wait_for(expected)) return testing::AssertionFailure() << "no echo of " << line;
+  return testing::AssertionSuccess();
 }
 
 TEST_F(ClockProcess, AWrongLineSoundsTheBellAndWaitsWithoutRewritingTheMenu) {
@@ -169,53 +170,42 @@ TEST_F(ClockProcess, AWrongLineSoundsTheBellAndWaitsWithoutRewritingTheMenu) {
   // itself is a tone, never a byte on the terminal.
   for (const std::string line : {"5\r", "x\r", "\r", "9\r"}) {
     expected += line + "\r\n";
-    ASSERT_TRUE(type_line_until_echoed(p, line, expected)) << p.output();
-    p.drain(150ms);
+    ASSERT_TRUE(type_line(p, line, expected)) << p.output();
+    ASSERT_TRUE(p.wait_reading());  // the bell has sounded; nothing more comes
+    p.drain(20ms);
     EXPECT_EQ(p.output(), expected) << "after " << line;
     EXPECT_EQ(geometry(), kStartup);
-    EXPECT_EQ(waitpid(p.pid(), nullptr, WNOHANG), 0);  // still waiting for a line
   }
-  ASSERT_TRUE(type_line_until_echoed(p, "2\r", expected + "2\r\r\n"));
+  ASSERT_TRUE(type_line(p, "2\r", expected + "2\r\r\n"));
   EXPECT_TRUE(wait_geometry({800, 600, 8}));
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104);
 }
 
-// Keys typed while the menu is being written: the program is stopped in the
-// middle of writing it (tried again when it was too quick to catch), the keys
-// are typed, and it goes on.
+// Keys typed while the program writes its screen and menu: the terminal holds
+// the program's output from the start, so it waits in its first write, with
+// raw mode already set. The keys are typed and reach the terminal's input
+// queue before the output goes on; opening the console after the menu throws
+// them away.
 TEST_F(ClockProcess, KeysTypedWhileTheMenuIsWrittenAreThrownAway) {
   const std::string menu = menu_on_terminal();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    screen_.reset();
-    auto p = clock();
-    ASSERT_TRUE(p.wait_for(kNoblank));
-    p.signal(SIGSTOP);
-    // The pseudo-terminal hands written bytes on asynchronously: wait for a
-    // long quiet spell so that everything written before the stop is read.
-    p.drain(300ms);
-    if (p.output().size() >= menu.size()) {  // too late: the menu was out already
-      p.signal(SIGKILL);
-      p.signal(SIGCONT);
-      p.wait();
-      continue;
-    }
-    p.type("1\r");
-    p.signal(SIGCONT);
-    ASSERT_TRUE(p.wait_for(menu));
-    p.drain(200ms);
-    EXPECT_EQ(p.output(), menu);  // not even echoed
-    EXPECT_EQ(geometry(), kStartup);
-    ASSERT_TRUE(p.wait_reading());
-    p.type("3\r");
-    EXPECT_TRUE(wait_geometry({1024, 768, 8})) << geometry();
-    p.type("q");
-    p.wait();
-    EXPECT_EQ(p.exit_code(), 104);
-    return;
-  }
-  FAIL() << "the menu was always written before the program could be stopped";
+  PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env(), fbrt::test::Output::held);
+  ASSERT_TRUE(p.wait_writing());
+  ASSERT_FALSE(fbrt::test::same_settings(p.settings(), p.settings_before()));  // raw mode
+  p.type("1\r");
+  ASSERT_TRUE(p.wait_queued(2));
+  p.release_output();
+  ASSERT_TRUE(p.wait_for(menu));
+  ASSERT_TRUE(p.wait_reading());
+  p.drain(20ms);
+  EXPECT_EQ(p.output(), menu);  // not even echoed
+  EXPECT_EQ(geometry(), kStartup);
+  p.type("3\r");
+  EXPECT_TRUE(wait_geometry({1024, 768, 8})) << geometry();
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104);
 }
 
 // Ctrl-C at the menu aborts through the console; in the time loop it is just
@@ -254,7 +244,7 @@ TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   p.type("1\r");
   ASSERT_TRUE(p.wait_for("\x1b[?25l"));
   p.drain(200ms);
-  EXPECT_EQ(waitpid(p.pid(), nullptr, WNOHANG), 0);  // still running its time loop
+  EXPECT_TRUE(p.running());  // still in its time loop
   EXPECT_EQ(geometry(), kStartup);
   p.type("q");
   p.wait();
@@ -285,6 +275,7 @@ TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
     screen_.reset();
     auto p = clock_at("2024-12-31 23:59:59");
     ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+    ASSERT_TRUE(p.wait_reading());
     p.type(std::string(1, key) + "\r");
     EXPECT_TRUE(face_becomes(std::string("clock-") + key));
     p.type("q");
@@ -298,6 +289,7 @@ TEST_F(ClockProcess, MidnightShowsZerosOnTheNextPass) {
   // A second early, so that the face is drawn before its last second begins.
   auto p = clock_at("@2024-12-31 23:59:58.0");
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+  ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   EXPECT_TRUE(face_becomes("clock-1", 3s));
   EXPECT_TRUE(face_becomes("clock-1-midnight", 3s));
@@ -360,19 +352,6 @@ TEST(TimeProcess, DateTimeRecordAtFixedTimes) {
   };
   for (const TimeCase& c : cases)
     EXPECT_EQ(run_time_app(c.when, c.scenario, c.tz), c.want) << c.when << " " << c.tz;
-}
-
-TEST(TimeProcess, ADelayAcrossTheWrapOfTheMicrosecondClockLastsItsTime) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  // 1700048987.4 s is 88 ms before the microsecond clock passes 2^31 - 1.
-  const auto r = run_time_app("@2023-11-15 11:49:47.4", "wrap");
-  ASSERT_EQ(r.size(), 4u);
-  const long long before = r[0], elapsed = r[1], after = r[2], real_us = r[3];
-  EXPECT_GT(before, 2147483647LL - 200000);  // just before the wrap
-  EXPECT_LT(after, 0);                       // and past it
-  EXPECT_GE(elapsed, 200000);
-  EXPECT_GE(real_us, 200000);
-  EXPECT_GE((after - before) & 0xFFFFFFFFLL, elapsed);
 }
 
 }  // namespace

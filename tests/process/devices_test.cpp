@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -374,9 +375,9 @@ TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
 // The bell is a tone, not a byte: BEL on device 0 plays what intr39 with 1,
 // 2 and 1024 plays. ALSA's file plugin over a null device records the samples.
 TEST(ConsoleOutput, BellSoundsTheToneAndWritesNothing) {
-  char tmpl[] = "/tmp/fbrt-bell-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const fbrt::test::TempDir temp;
+  ASSERT_TRUE(temp.ok());
+  const std::string& dir = temp.path();
   auto samples = [&](const std::string& scenario, std::string& terminal) {
     const std::string out = dir + "/" + scenario + ".raw";
     std::ofstream(dir + "/asound.conf")
@@ -394,7 +395,6 @@ TEST(ConsoleOutput, BellSoundsTheToneAndWritesNothing) {
   std::string tone_terminal;
   const std::string bell = samples("bell", bell_terminal);
   const std::string tone = samples("tone", tone_terminal);
-  std::filesystem::remove_all(dir);
   EXPECT_FALSE(tone.empty());
   EXPECT_EQ(bell, tone);
   EXPECT_EQ(bell_terminal, "");

@@ -1,6 +1,7 @@
 // Whole programs on a virtual framebuffer that plays the DRM core's fbdev
 // emulation (FBRT_VIRTUAL_KMS), as a current Raspberry Pi runs it: what
 // fbshot shows of it is what the monitor would show.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -168,6 +169,49 @@ TEST_F(DisplayProcess, AKillDuringAnEmulatedModeLeavesTheDeviceAndTerminalAsThey
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
 }
 
+// A stop gives the display back and continuing presents all of it again:
+// what the console drew meanwhile (here: zeros written into the device) is
+// replaced, even where the picture itself did not change. On a terminal of
+// its own the program cannot really stop, so the stop is followed at once by
+// the steps of continuing.
+TEST_F(DisplayProcess, AStopAndContinuePresentTheWholePictureAgain) {
+  const Device d{1920, 1080, 32};
+  PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env(d));
+  ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
+  ASSERT_TRUE(p.wait_reading());
+  p.type("1\r");
+  // Row 150 of the face, above the tubes, which the clock draws only once:
+  // at (960, 360) on the monitor.
+  const auto at = [this] {
+    const Image img = screen_.shot();
+    if (img.width != 1920) return std::vector<int>{};
+    const std::uint8_t* q = img.rgb.data() + (std::size_t{360} * 1920 + 960) * 3;
+    return std::vector<int>{q[0], q[1], q[2]};
+  };
+  const std::vector<int> face{108, 128, 112}, black{0, 0, 0};
+  const auto becomes = [&](const std::vector<int>& want) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (at() != want && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    return at() == want;
+  };
+  ASSERT_TRUE(becomes(face)) << "the face never reached the monitor";
+  const std::string zeros(std::size_t{1920} * 1080 * 4, '\0');
+  {
+    const int fd = open(screen_.fb().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, zeros.data(), zeros.size(), fbrt::fbdev::kVirtualHeaderBytes),
+              static_cast<ssize_t>(zeros.size()));
+    close(fd);
+  }
+  EXPECT_EQ(at(), black);
+  p.signal(SIGTSTP);
+  EXPECT_TRUE(becomes(face));
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+}
+
 // Without any framebuffer device the screen goes to the per-user virtual
 // framebuffer; shutdown says where and how to see it, once the program set
 // a screen mode, and only when nobody chose that file.
@@ -185,8 +229,8 @@ TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
     bool message;
   };
   const Case cases[] = {
-      {{fbrt::test::app("tapp_fb"), "rgb16"}, "", true},
-      {{fbrt::test::app("tapp_fb"), "rgb16"}, file, false},
+      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, "", true},
+      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, file, false},
       {{fbrt::test::app("tapp_core"), "ret42"}, "", false},
   };
   for (const Case& c : cases) {

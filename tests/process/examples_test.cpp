@@ -1,13 +1,11 @@
 // The example programs run on a virtual framebuffer, draw, and end on a key
 // with the text screen back.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "support/golden.h"
 #include "support/pty.h"
@@ -23,15 +21,23 @@ TEST_P(Example, DrawsAndEndsOnAKey) {
   const std::string name = GetParam();
   const fbrt::test::ScreenFiles screen("example");
   fbrt::test::PtyProcess p({fbrt::test::built("examples/example_" + name)}, {screen.env()});
-  // The mode switch hides the cursor; give the program time to draw.
+  // The mode switch hides the cursor; then the program draws, for as long as
+  // it takes.
   ASSERT_TRUE(p.wait_for("\x1b[?25l")) << p.errors();
-  std::this_thread::sleep_for(400ms);
-  const fbrt::test::Image img = screen.shot();
+  const auto lit = [](const fbrt::test::Image& img) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3)
+      n += img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2] > 0;
+    return n;
+  };
+  fbrt::test::Image img;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  do {
+    img = screen.shot();
+  } while ((img.width != 640u || lit(img) <= img.rgb.size() / 3 / 20) &&
+           std::chrono::steady_clock::now() < end);
   ASSERT_EQ(img.width, 640u);
-  std::size_t lit = 0;
-  for (std::size_t i = 0; i < img.rgb.size(); i += 3)
-    lit += img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2] > 0;
-  EXPECT_GT(lit, img.rgb.size() / 3 / 20) << "less than 5% of the screen drawn";
+  EXPECT_GT(lit(img), img.rgb.size() / 3 / 20) << "less than 5% of the screen drawn";
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.errors();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -28,12 +29,7 @@ const std::string kShowCursor = "\x1b[?25h";
 
 class Fault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/fbrt-fault-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void SetUp() override { ASSERT_TRUE(temp_.ok()); }
 
   // The environment of every run: the framebuffer (a virtual one in the
   // test's directory unless given) and its fallback there too, the
@@ -48,16 +44,18 @@ class Fault : public ::testing::Test {
   PtyProcess clock(std::vector<std::string> more = {}, std::string fb = "") const {
     return PtyProcess({fbrt::test::built("app/clock/tubeclock")}, env(std::move(more), std::move(fb)));
   }
-  // Chooses a mode at the menu, lets the clock draw, ends it with a key.
+  // Chooses a mode at the menu once the clock reads it, and ends the clock
+  // with a key: the key waits behind the line and ends the time loop after
+  // its first pass.
   static void run_clock(PtyProcess& p, const std::string& choice) {
     ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
-    p.drain(200ms);
+    ASSERT_TRUE(p.wait_reading()) << p.output();
     p.type(choice + "\r");
-    p.drain(500ms);
     p.type("k");
     p.wait();
   }
-  std::string dir_;
+  fbrt::test::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 // A device that refuses every geometry and runs at 8 bits through a palette,
@@ -97,14 +95,15 @@ TEST_F(Fault, NoSoundDeviceForTheBell) {
   std::ofstream(dir_ + "/asound.conf") << "\n";
   auto p = clock({"ALSA_CONFIG_PATH=" + dir_ + "/asound.conf"});
   ASSERT_TRUE(p.wait_for("1280x1024"));
-  p.drain(200ms);
-  // Two wrong choices ring the bell; the menu goes on reading.
-  p.type("x\r");
-  p.drain(300ms);
-  p.type("9\r");
-  p.drain(300ms);
-  p.type("0\r");
-  p.drain(500ms);
+  // Two wrong choices ring the bell; the menu goes on reading. Each line is
+  // typed when the clock reads again after the bell (the echo comes first).
+  std::size_t echoed = p.output().size();
+  for (const std::string line : {"x\r", "9\r", "0\r"}) {
+    ASSERT_TRUE(p.wait_reading()) << "before " << line;
+    p.type(line);
+    ASSERT_TRUE(p.wait_for(line + "\r\n", 10s, echoed)) << p.output();
+    echoed = p.output().size();
+  }
   p.type("k");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.output() << p.errors();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -26,8 +27,9 @@ struct Rgb {
 
 class FbProcess : public testing::Test {
  protected:
+  // The scenario's picture stays until a key.
   PtyProcess run(const std::string& scenario) {
-    return PtyProcess({fbrt::test::app("tapp_fb"), scenario}, {screen_.env()});
+    return PtyProcess({fbrt::test::app("tapp_fb"), scenario, "shown"}, {screen_.env()});
   }
   // fbshot of the virtual framebuffer file, decoded.
   Image shot() {
@@ -126,8 +128,9 @@ TEST_F(FbProcess, DirectColourDepths) {
 }
 
 TEST(Fbshot, RefusesWhatIsNoFramebuffer) {
-  const std::string png = testing::TempDir() + "/fbshot-none.png";
-  const std::string missing = testing::TempDir() + "/no-such-fb";
+  const fbrt::test::TempDir dir;
+  const std::string png = dir / "none.png";
+  const std::string missing = dir / "no-such-fb";
   const std::string fbshot = fbrt::test::built("tools/fbshot/fbshot");
   EXPECT_NE(std::system((fbshot + " '" + missing + "' '" + png + "' 2>/dev/null").c_str()), 0);
   EXPECT_NE(std::system((fbshot + " 2>/dev/null").c_str()), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -18,8 +19,8 @@ using namespace std::chrono_literals;
 TEST(Installed, ClockRunsFromThePackage) {
   const char* clock = std::getenv("FBRT_TEST_INSTALLED_CLOCK");
   if (!clock || !*clock) GTEST_SKIP() << "FBRT_TEST_INSTALLED_CLOCK is not set";
-  const std::string fb = testing::TempDir() + "/installed-" + std::to_string(getpid()) + ".fb";
-  std::remove(fb.c_str());
+  const fbrt::test::TempDir dir;
+  const std::string fb = dir / "installed.fb";
   fbrt::test::PtyProcess p({clock}, {"FRAMEBUFFER=" + fb});
   ASSERT_TRUE(p.wait_for("Select display mode")) << p.output() << p.errors();
   ASSERT_TRUE(p.wait_reading());
@@ -30,7 +31,6 @@ TEST(Installed, ClockRunsFromThePackage) {
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.errors();
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
-  std::remove(fb.c_str());
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <fbrt/names.h>
+
 #include "support/files.h"
 #include "support/pty.h"
 
@@ -117,7 +119,8 @@ std::string expected_samples(const ToneCase& c) {
 
 TEST(SoundProcess, TonesReachTheDeviceAsSquareWaves) {
   const ToneCase cases[] = {
-      {"console bell", 2, 1024, 37237, 16, 2016, 3, 57984},
+      {"console bell", fbrt::sound::bell_duration, fbrt::sound::bell_period, 37237, 16, 2016, 3,
+       57984},
       {"highest", 2, 64, 37237, 1, 2016, 3, 57984},
       {"between powers of two", 2, 100, 26764, 1, 1456, 3, 57984},
       {"1193", 2, 1193, 34165, 16, 1824, 3, 57984},

@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
 
 namespace {
 
 TEST(TextProcess, APageOfEveryCodeInEachFontThatScrolls) {
-  const std::string base = testing::TempDir() + "/textproc-" + std::to_string(getpid());
-  const std::string fb = base + ".fb", png = base + ".png";
-  std::remove(fb.c_str());
+  const fbrt::test::TempDir dir;
+  const std::string fb = dir / "text.fb", png = dir / "text.png";
   fbrt::test::PtyProcess p({fbrt::test::app("tapp_text")}, {"FRAMEBUFFER=" + fb});
   ASSERT_TRUE(p.wait_for("R")) << p.errors();
   const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + fb + "' '" + png + "'";
@@ -27,8 +27,6 @@ TEST(TextProcess, APageOfEveryCodeInEachFontThatScrolls) {
   fbrt::test::Image img;
   ASSERT_TRUE(fbrt::test::read_png(png, img));
   EXPECT_TRUE(fbrt::test::matches_golden("text-page", img));
-  std::remove(fb.c_str());
-  std::remove(png.c_str());
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 namespace fbrt::test {
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/fbrt-test-XXXXXX";
-  if (mkdtemp(tmpl)) path_ = tmpl;
+  std::error_code unknown;
+  std::string tmpl = std::filesystem::temp_directory_path(unknown).string();
+  if (unknown) tmpl = "/tmp";
+  tmpl += "/fbrt-test-XXXXXX";
+  if (mkdtemp(tmpl.data())) path_ = tmpl;
 }
 
 TempDir::~TempDir() {

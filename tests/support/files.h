@@ -1,5 +1,6 @@
 // Files for tests: a temporary folder removed with everything in it, and
-// whole-file reads and writes.
+// whole-file reads and writes. Every test that needs a folder of its own
+// takes one of these (under $TMPDIR, else /tmp).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace fbrt::test {
@@ -86,7 +87,9 @@ bool read_png(const std::string& path, Image& image) {
 
 ::testing::AssertionResult matches_golden(const std::string& name, const Image& image) {
   const std::string golden = std::string(FBRT_GOLDEN_DIR) + "/" + name + ".png";
-  const std::string actual = std::string(FBRT_GOLDEN_DIR) + "/" + name + "-ACTUAL.png";
+  const std::string actual = std::string(FBRT_ACTUAL_DIR) + "/" + name + "-ACTUAL.png";
+  std::error_code exists;
+  std::filesystem::create_directories(FBRT_ACTUAL_DIR, exists);
   const char* update = std::getenv("FBRT_UPDATE_GOLDEN");
   if (update && std::strcmp(update, "1") == 0) {
     if (!write_png(golden, image)) return ::testing::AssertionFailure() << "cannot write " << golden;

@@ -1,6 +1,7 @@
 // Golden pictures: a screen rendered to RGB and compared with a PNG under
-// tests/golden/. On a mismatch the picture taken is written beside the golden
-// one as NAME-ACTUAL.png; with FBRT_UPDATE_GOLDEN=1 in the environment the
+// tests/golden/. On a mismatch the picture taken is written to the build
+// tree, as tests/golden/NAME-ACTUAL.png there, so that a failing run leaves
+// the sources as they were; with FBRT_UPDATE_GOLDEN=1 in the environment the
 // golden picture is (re)written instead.
 #pragma once
 

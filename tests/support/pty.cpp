@@ -1,19 +1,22 @@
 #include "support/pty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/syscall.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -39,13 +42,15 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> env) {
+PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> env, Output output) {
   struct winsize ws {};
   ws.ws_row = 30;
   ws.ws_col = 80;
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
     throw std::runtime_error("openpty failed");
   tcgetattr(slave_, &before_);
+  // Suspended before the program exists, so that not one byte gets out.
+  if (output == Output::held) tcflow(slave_, TCOOFF);
   int errpipe[2];
   if (pipe(errpipe) != 0) throw std::runtime_error("pipe failed");
   const auto envs = merged_environment(env);
@@ -86,8 +91,9 @@ PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> e
 
 PtyProcess::~PtyProcess() {
   if (!done_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
+    end_group();
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
@@ -133,27 +139,94 @@ bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds tim
       return out_.find(needle, from) != std::string::npos;
     }
     pump(20ms);
-    if (!done_ && waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+    ended();
   }
 }
 
-bool PtyProcess::reading() const {
-  // /proc/PID/syscall names the system call a blocked process is in and its
-  // arguments: "0 0x0 ..." is read(0, ...) on x86-64, also for a program run
-  // by qemu-user, whose reads are the host's.
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-  std::string number, fd;
-  return in >> number >> fd && number == std::to_string(SYS_read) && fd == "0x0";
+// The program's end is noticed without collecting it: while it is a zombie
+// its number, which is also its group's, cannot go to another process, so
+// killing the group cannot reach a stranger. Then it is collected.
+bool PtyProcess::ended() {
+  if (done_) return true;
+  siginfo_t info{};
+  if (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
+    return false;
+  end_group();
+  while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  }
+  done_ = true;
+  return true;
 }
+
+void PtyProcess::end_group() { kill(-pid_, SIGKILL); }
+
+bool PtyProcess::running() { return !ended(); }
+
+// /proc/PID/syscall names the system call a blocked process is in and its
+// first arguments: "0 0x0 ..." is read(0, ...) on x86-64, also for a program
+// run by qemu-user, whose calls are the host's.
+bool PtyProcess::in_group_blocked_in(long syscall, const char* fd) const {
+  const auto blocked = [&](const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string number, first;
+    return in >> number >> first && number == std::to_string(syscall) && first == fd;
+  };
+  const auto group_of = [](const std::string& pid) {
+    std::ifstream st("/proc/" + pid + "/stat");
+    const std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+    // After the command name: state, parent, process group.
+    std::istringstream rest(all.substr(std::min(all.size(), all.rfind(')') + 1)));
+    std::string state;
+    long parent = 0, group = 0;
+    return rest >> state >> parent >> group ? group : 0L;
+  };
+  if (blocked(std::to_string(pid_))) return true;
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (const dirent* e = readdir(proc)) {
+    const std::string pid = e->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (group_of(pid) == pid_ && blocked(pid)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+bool PtyProcess::reading() const { return in_group_blocked_in(SYS_read, "0x0"); }
 
 bool PtyProcess::wait_reading(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
-  while (Clock::now() < end && !done_) {
+  while (Clock::now() < end && !ended()) {
     if (reading()) return true;
     pump(5ms);
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
   }
   return false;
+}
+
+bool PtyProcess::wait_writing(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end && !ended()) {
+    if (in_group_blocked_in(SYS_write, "0x1")) return true;
+    pump(5ms);
+  }
+  return false;
+}
+
+void PtyProcess::release_output() { tcflow(slave_, TCOON); }
+
+bool PtyProcess::wait_queued(std::size_t bytes, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    int waiting = 0;
+    if (ioctl(slave_, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes)
+      return true;
+    if (Clock::now() >= end) return false;
+    pump(5ms);
+  }
 }
 
 void PtyProcess::drain(std::chrono::milliseconds quiet) {
@@ -166,15 +239,12 @@ void PtyProcess::drain(std::chrono::milliseconds quiet) {
 
 int PtyProcess::wait(std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
-  while (!done_) {
+  while (!ended()) {
     pump(20ms);
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-      done_ = true;
-      break;
-    }
     if (Clock::now() >= end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
+      end_group();
+      while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+      }
       done_ = true;
       status_ = -1;
     }
@@ -231,7 +301,8 @@ std::string app(const std::string& name) {
 std::string built(const std::string& relative) {
   // Tools the tests run themselves (fbshot) may come from the host's build.
   const char* tools = std::getenv("FBRT_TEST_TOOLS_DIR");
-  if (tools && *tools && relative.rfind("tools/", 0) == 0) return std::string(tools) + "/" + relative;
+  if (tools && *tools && relative.rfind("tools/", 0) == 0)
+    return std::string(tools) + "/" + relative;
   const char* dir = std::getenv("FBRT_TEST_BUILD_DIR");
   return std::string(dir && *dir ? dir : FBRT_BUILD_DIR) + "/" + relative;
 }

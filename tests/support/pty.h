@@ -1,5 +1,9 @@
 // Runs a program on a pseudo-terminal: type bytes at it, read exactly what it
-// writes, get its exit status, and read the terminal settings it leaves.
+// writes, get its exit status, and read the terminal settings it leaves. The
+// program leads a session and process group of its own; when it ends, and
+// when the PtyProcess goes, every process left in that group is killed, so
+// that nothing a test started (sound players, an emulator's stray children)
+// outlives the test.
 #pragma once
 
 #include <sys/types.h>
@@ -14,12 +18,17 @@ namespace fbrt::test {
 
 using namespace std::chrono_literals;
 
+// Output::held starts the program with the terminal's output suspended (as
+// by XOFF): its first write waits until release_output().
+enum class Output { flowing, held };
+
 class PtyProcess {
  public:
   // Starts argv[0] (a path) with the current environment plus `env`
   // ("NAME=value" entries, overriding). Standard input and output are the
   // pty; standard error is collected apart.
-  explicit PtyProcess(std::vector<std::string> argv, std::vector<std::string> env = {});
+  explicit PtyProcess(std::vector<std::string> argv, std::vector<std::string> env = {},
+                      Output output = Output::flowing);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
@@ -34,11 +43,29 @@ class PtyProcess {
 
   // Waits until the program is blocked in a read of its standard input, so
   // that what is typed next is not thrown away by an open that discards
-  // type-ahead. Returns false when the time is up or the program ended.
+  // type-ahead. Returns false when the time is up or the program ended. A
+  // program started through a wrapper that forks (faketime) counts: any
+  // process of its group reading the terminal does.
   bool wait_reading(std::chrono::milliseconds timeout = 20s);
 
-  // Whether the program is blocked in a read of its standard input now.
+  // Whether a process of the program's group is blocked in a read of its
+  // standard input now.
   bool reading() const;
+
+  // Waits until a process of the program's group is blocked writing to its
+  // standard output (as it is while the output is held).
+  bool wait_writing(std::chrono::milliseconds timeout = 20s);
+
+  // Lets output suspended by Output::held go on.
+  void release_output();
+
+  // Waits until at least `bytes` typed bytes wait unread in the terminal's
+  // input queue. The pseudo-terminal hands typed bytes on asynchronously;
+  // after this, a program that asks how many bytes are waiting sees them.
+  bool wait_queued(std::size_t bytes, std::chrono::milliseconds timeout = 10s);
+
+  // Whether the program has not ended yet.
+  bool running();
 
   // Reads whatever arrives within `quiet` of silence.
   void drain(std::chrono::milliseconds quiet = 100ms);
@@ -63,6 +90,9 @@ class PtyProcess {
 
  private:
   void pump(std::chrono::milliseconds timeout);
+  bool in_group_blocked_in(long syscall, const char* fd) const;
+  bool ended();
+  void end_group();
   int master_ = -1;
   int slave_ = -1;
   int errfd_ = -1;

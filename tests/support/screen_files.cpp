@@ -1,9 +1,5 @@
 #include "support/screen_files.h"
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,21 +7,8 @@
 
 namespace fbrt::test {
 
-ScreenFiles::ScreenFiles(const std::string& tag) {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test ? test->name() : "none";
-  for (char& c : name)
-    if (c == '/') c = '-';
-  const std::string base = testing::TempDir() + "/" + tag + "-" + std::to_string(getpid()) + "-" + name;
-  fb_ = base + ".fb";
-  png_ = base + ".png";
-  reset();
-}
-
-ScreenFiles::~ScreenFiles() {
-  std::remove(fb_.c_str());
-  std::remove(png_.c_str());
-}
+ScreenFiles::ScreenFiles(const std::string& tag)
+    : fb_(dir_ / (tag + ".fb")), png_(dir_ / (tag + ".png")) {}
 
 void ScreenFiles::reset() const { std::remove(fb_.c_str()); }
 

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/golden.h"
 
 namespace fbrt::test {
 
 class ScreenFiles {
  public:
-  // Names unique to this process and the running test; nothing exists yet.
+  // Names in a temporary folder of its own (tagged for whoever finds it);
+  // nothing exists yet. The folder goes with everything in it.
   explicit ScreenFiles(const std::string& tag);
-  ~ScreenFiles();
   ScreenFiles(const ScreenFiles&) = delete;
   ScreenFiles& operator=(const ScreenFiles&) = delete;
 
@@ -31,6 +32,7 @@ class ScreenFiles {
   bool header(fbdev::VirtualHeader& h) const;
 
  private:
+  TempDir dir_;
   std::string fb_, png_;
 };
 

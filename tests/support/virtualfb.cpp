@@ -26,11 +26,7 @@ void set_or_unset(const char* name, const char* value) {
 
 }  // namespace
 
-VirtualFb::VirtualFb(VirtualFbOptions options) {
-  static int serial = 0;
-  path_ = ::testing::TempDir() + "/virtualfb-" + std::to_string(getpid()) + "-" +
-          std::to_string(serial++);
-  unlink(path_.c_str());
+VirtualFb::VirtualFb(VirtualFbOptions options) : path_(dir_ / "fb") {
   setenv("FRAMEBUFFER", path_.c_str(), 1);
   set_or_unset("FBRT_VIRTUAL_MODE", options.mode);
   set_or_unset("FBRT_VIRTUAL_REFUSE", options.refuse ? "1" : nullptr);
@@ -41,7 +37,6 @@ VirtualFb::VirtualFb(VirtualFbOptions options) {
 VirtualFb::~VirtualFb() {
   adopt_handle(-1);
   window::unmap_shared();
-  unlink(path_.c_str());
   unsetenv("FRAMEBUFFER");
   unsetenv("FBRT_VIRTUAL_MODE");
   unsetenv("FBRT_VIRTUAL_REFUSE");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 
 namespace fbrt::test {
 
@@ -31,6 +32,7 @@ class VirtualFb {
   std::vector<std::uint8_t> memory(std::size_t offset, std::size_t bytes) const;
 
  private:
+  TempDir dir_;
   std::string path_;
 };
 

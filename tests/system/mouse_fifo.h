@@ -9,18 +9,18 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
+
+#include "support/files.h"
 
 namespace fbrt::test {
 
 class MouseFifo {
  public:
   MouseFifo() {
-    char dir[] = "/tmp/fbrt-mouse-XXXXXX";
-    dir_ = mkdtemp(dir);
-    path_ = dir_ + "/mice";
+    EXPECT_TRUE(dir_.ok());
+    path_ = dir_ / "mice";
     EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
     // Read-write, so the FIFO has a writer from the start and never reads as
     // ended.
@@ -31,7 +31,6 @@ class MouseFifo {
   ~MouseFifo() {
     unsetenv("FBRT_MOUSE_DEVICE");
     ::close(fd_);
-    std::filesystem::remove_all(dir_);
   }
   MouseFifo(const MouseFifo&) = delete;
   MouseFifo& operator=(const MouseFifo&) = delete;
@@ -52,7 +51,7 @@ class MouseFifo {
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_;
+  TempDir dir_;
   std::string path_;
   int fd_ = -1;
 };

@@ -165,6 +165,41 @@ TEST_F(Mouse, MovementRecordDoesNotMoveThePosition) {
   EXPECT_EQ(dseg.micey, 242);
 }
 
+// The counters are 32-bit integers of the run state, which the application
+// may also set: sums and differences wrap instead of overflowing.
+TEST_F(Mouse, CountersWrapAtThirtyTwoBits) {
+  ASSERT_EQ(intr85(), -1);
+  dseg.mickx = INT32_MAX;
+  dseg.micky = INT32_MIN;
+  dseg.mickx0 = INT32_MIN;
+  dseg.micky0 = INT32_MAX;
+  fifo.move(1, -1);
+  const fbrt::Addr record = intr87();
+  EXPECT_EQ(dseg.mickx, INT32_MIN);
+  EXPECT_EQ(dseg.micky, INT32_MAX);
+  EXPECT_EQ(peek32(record), 0);      // INT32_MIN - INT32_MIN
+  EXPECT_EQ(peek32(record + 4), 0);  // INT32_MAX - INT32_MAX
+  dseg.mickx0 = 1;
+  dseg.micky0 = -1;
+  intr87();
+  EXPECT_EQ(peek32(record), INT32_MAX);      // INT32_MIN - 1
+  EXPECT_EQ(peek32(record + 4), INT32_MIN);  // INT32_MAX + 1
+
+  // A position set far outside the screen wraps on the next move and is then
+  // clamped like any other.
+  dseg.micex = INT32_MAX;
+  dseg.micey = INT32_MIN;
+  fifo.move(1, -1);
+  intr86();
+  EXPECT_EQ(dseg.micex, 0);    // INT32_MAX + 1 wraps below 0
+  EXPECT_EQ(dseg.micey, 480);  // INT32_MIN - 1 wraps above the screen
+  EXPECT_EQ(dseg.micey_, 0);
+  dseg.micey = INT32_MIN;
+  intr86();  // no packet: the row is still computed from the position
+  EXPECT_EQ(dseg.micey, 0);
+  EXPECT_EQ(dseg.micey_, 480);
+}
+
 TEST_F(Mouse, MissingDeviceIsNoError) {
   setenv("FBRT_MOUSE_DEVICE", "/nonexistent/mice", 1);
   dseg.micex = 11;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/children.h"
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -52,29 +54,13 @@ std::vector<std::string> split(const std::string& s, char end) {
 
 enum class Text { packed, zero_terminated };
 
-// Whether a child of this process runs at all: under qemu-user (the cross
-// builds' unit tests) a forked child hangs or crashes on some hosts.
-bool children_run() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  int status = 0;
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    usleep(10000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return false;
-}
-
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!children_run()) GTEST_SKIP() << "child processes do not run here";
+    if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
     fbrt::test::fresh_run_state();
-    char tmpl[] = "/tmp/fbrt-player-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(temp_.ok());
+    dir_ = temp_.path();
     std::ofstream(dir_ + "/aplay") << kStandIn;
     chmod((dir_ + "/aplay").c_str(), 0755);
     const char* path = std::getenv("PATH");
@@ -86,7 +72,6 @@ class Player : public ::testing::Test {
     if (dir_.empty()) return;
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FBRT_TEST_RECORD");
-    fs::remove_all(dir_);
   }
 
   // The name in application memory, followed by bytes that are not part of
@@ -123,6 +108,7 @@ class Player : public ::testing::Test {
     return p;
   }
 
+  fbrt::test::TempDir temp_;
   std::string dir_;
   std::string old_path_;
 };

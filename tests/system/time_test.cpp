@@ -1,15 +1,15 @@
-// The microsecond clock, the busy delay and the date/time record, in-process.
-// Fixed dates and clock wraps need a faked time of day: tests/process/clock_test.cpp.
-#include <sys/time.h>
-
+// The microsecond clock, the busy delay and the date/time record, in-process:
+// on the system's time of day, and on clock sources that move exactly as the
+// test says. Whole processes under a faked time: tests/process/clock_test.cpp.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <cstdlib>
 #include <ctime>
 
-#include <fbrt/intrinsics.h>
-
 #include "core/dseg.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -44,6 +44,65 @@ TEST(Time, DelayLastsAtLeastTheRequestAndSaysSo) {
   }
 }
 
+// A time of day that moves by `step` microseconds at every reading, and
+// jumps by `jump` microseconds at reading number `jump_at` (the system clock
+// set back or forward).
+struct SteppingClock {
+  static inline std::int64_t us = 0;
+  static inline std::int64_t step = 0;
+  static inline std::int64_t jump = 0;
+  static inline int jump_at = -1;
+  static inline int readings = 0;
+
+  SteppingClock(std::int64_t start_us, std::int64_t step_us, std::int64_t jump_us = 0,
+                int at = -1) {
+    us = start_us;
+    step = step_us;
+    jump = jump_us;
+    jump_at = at;
+    readings = 0;
+    fbrt::clock::use_source(next);
+  }
+  ~SteppingClock() { fbrt::clock::use_source(nullptr); }
+  static fbrt::clock::TimeOfDay next() {
+    if (readings++ == jump_at) us += jump;
+    const fbrt::clock::TimeOfDay t{us / 1000000, static_cast<std::int32_t>(us % 1000000)};
+    us += step;
+    return t;
+  }
+};
+
+TEST(Time, ADelayAcrossTheWrapOfTheMicrosecondClockLastsItsTime) {
+  // 1700048987.4 s is 88 ms before the microsecond clock passes 2^31 - 1.
+  const SteppingClock clock(1700048987400000, 7);
+  const std::int32_t before = intr82();
+  const std::int32_t elapsed = intr94(200000);
+  const std::int32_t after = intr82();
+  EXPECT_EQ(before, 2147395392);  // 1700048987400000 modulo 2^32
+  EXPECT_LT(after, 0);            // the clock wrapped meanwhile
+  // The first reading at least 200000 us after the delay's own first one.
+  EXPECT_EQ(elapsed, 200004);
+  EXPECT_EQ(static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before),
+            7u + 200004u + 7u);
+}
+
+// Set back, the clock must first catch up; set forward, the wait ends early.
+TEST(Time, ADelayFollowsTheClockWhenItIsSet) {
+  const struct {
+    std::int64_t jump;
+    std::int32_t elapsed;
+    int readings;
+  } cases[] = {
+      {-1000000, 1000, 100101},  // 1 s back at the third reading: a second more of readings
+      {10000000, 10000020, 3},   // 10 s forward there: that reading ends it
+  };
+  for (const auto& c : cases) {
+    const SteppingClock clock(5000000, 10, c.jump, 2);
+    EXPECT_EQ(intr94(1000), c.elapsed) << c.jump;
+    EXPECT_EQ(SteppingClock::readings, c.readings) << c.jump;
+  }
+}
+
 // Every reading must fill time_t and all eight bytes from one time of day: read
 // across at least one change of second and check each record against the
 // conversion of its own time_t.
@@ -63,12 +122,15 @@ TEST(Time, OneReadingFillsTimeAndRecord) {
     std::tm t{};
     localtime_r(&s, &t);
     const std::uint8_t* d = fbrt::ptr<std::uint8_t>(p);
-    const int expected[8] = {t.tm_year & 255, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+    const int expected[8] = {t.tm_year & 255, t.tm_mon + 1, t.tm_mday,  t.tm_hour,
                              t.tm_min,        t.tm_sec,     us / 10000, t.tm_wday};
     for (int i = 0; i < 8; ++i) ASSERT_EQ(d[i], expected[i]) << "byte " << i;
     if (fbrt::dseg.time_t[0] != last) ++seconds_seen, last = fbrt::dseg.time_t[0];
   }
-  if (old_tz) setenv("TZ", old_tz, 1); else unsetenv("TZ");
+  if (old_tz)
+    setenv("TZ", old_tz, 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -2,10 +2,10 @@
 // pan offset) as a PNG. SOURCE is a framebuffer device or a virtual
 // framebuffer file; without it, the one the library would use.
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,31 +62,69 @@ bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
   return true;
 }
 
-}  // namespace
+constexpr const char* kUsage = "usage: fbshot [SOURCE] OUT.png\n";
 
-int main(int argc, char** argv) {
+void print_help() {
+  std::printf("%s", kUsage);
+  std::printf(
+      "Writes the page a framebuffer shows as a PNG picture. SOURCE is a framebuffer\n"
+      "device or a virtual framebuffer file; without it, the framebuffer an fbrt\n"
+      "program would use ($FRAMEBUFFER, else /dev/fb0, else the per-user file).\n"
+      "\n"
+      "  -h, --help     print this help and exit\n"
+      "  --version      print the version and exit\n");
+}
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "fbshot: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    print_help();
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("fbshot (fbrt) %s\n", FBRT_VERSION);
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: fbshot [SOURCE] OUT.png\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
+  // No name is taken for an option: a picture written to "--help" is not
+  // what anyone meant.
+  const char* out = argv[argc - 1];
+  const std::string last = out;
+  if (argc == 3 && argv[1][0] == '-') return usage_error(std::string("unknown option ") + argv[1]);
+  if (argc == 2 && out[0] == '-')
+    return usage_error("unknown option " + last +
+                       " (an output name may not start with \"-\"; write ./" + last + ")");
+  if (out[0] == '-')
+    return usage_error("the output name " + last + " starts with \"-\"; write ./" + last);
   fbrt::fbdev::Location where = fbrt::fbdev::locate();
   if (argc == 3) {
-    struct stat st {};
     where = fbrt::fbdev::Location{};
-    where.kind = stat(argv[1], &st) == 0 && S_ISCHR(st.st_mode) ? fbrt::fbdev::Kind::linux_device
-                                                                 : fbrt::fbdev::Kind::virtual_file;
-    std::snprintf(where.path, sizeof where.path, "%s", argv[1]);
+    const int length = std::snprintf(where.path, sizeof where.path, "%s", argv[1]);
+    where.too_long = length < 0 || static_cast<std::size_t>(length) >= sizeof where.path;
   }
   Snapshot shot;
   std::string error;
   if (!fbrt::fbdev::take_snapshot(where, shot, error)) {
-    std::fprintf(stderr, "fbshot: %s: %s\n", where.path, error.c_str());
+    std::fprintf(stderr, "fbshot: %s: %s\n", argc == 3 ? argv[1] : where.path, error.c_str());
     return 1;
   }
-  if (shot.var.bits_per_pixel != 8 && shot.var.bits_per_pixel != 16 && shot.var.bits_per_pixel != 32) {
-    std::fprintf(stderr, "fbshot: %s: %u bits per pixel is not supported\n", where.path,
-                 shot.var.bits_per_pixel);
+  return write_png(out, shot.var.xres, shot.var.yres, to_rgb(shot)) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "fbshot: out of memory\n");
     return 1;
   }
-  return write_png(argv[argc - 1], shot.var.xres, shot.var.yres, to_rgb(shot)) ? 0 : 1;
 }

@@ -1,17 +1,44 @@
-// The intrinsics: the numbered operations that applications call.
+// The intrinsics: the numbered operations that applications call. The guide
+// (docs/guide.md) explains them at length; in short:
 //
-// Integers are 32-bit two's complement and wrap; addresses are application
-// addresses (fbrt::Addr, see memory.h); reals are IEEE 754 doubles. A failing
-// operation raises a numbered run-time error: with its bit in the trap mask set
-// (the default) the application is abandoned and the process ends with the
-// error number; with the bit clear the operation returns the fallback given
-// here. The numbers 28, 30, 31, 34 to 38, 64 to 68 and 80 have no operation.
+// - A program provides progrm() with C linkage; libfbrt_main provides main.
+//   Link both: pkg-config fbrt, or fbrt_program() from find_package(fbrt).
+//   fbrt::fbrt alone has no main.
+// - Addresses are 32-bit application addresses (fbrt::Addr, memory.h), not
+//   pointers: texts and pictures are fbrt::Constant objects at namespace
+//   scope (one inside a function is made too late and has address 0), and
+//   memory the program writes comes from intr3 (the heap) or intr73.
+// - Devices: 0 console (an edited line, handed out after Enter), 1 keyboard
+//   (raw keys; a special key reads as 0, then its code), 3 files (open the
+//   file with intr29, attach it with intr24, open device 3 with intr13 or
+//   intr14, close it with intr15 to write the last block), 6 text drawn into
+//   the framebuffer, 8 a string buffer holding the command-line words. Every
+//   device reads 26 at its end. Names: fbrt::device, fbrt::key, fbrt::ch.
+// - intr45 sets a video mode (fbrt::mode) with two pages; colours depend on
+//   its depth class (fbrt::depth, fbrt::colour); device 6 writes in a window
+//   (intr70, fbrt::windmode) with an attribute (intr69, fbrt::attr).
+// - Records handed out by address (screen, date and time, mouse) are structs
+//   with accessors in records.h, included at the end of this header.
+// - Integers are 32-bit two's complement and wrap; reals are IEEE 754
+//   doubles. A failing operation raises a numbered run-time error (fbrt::err):
+//   with its bit in the trap mask set (the default) the application is
+//   abandoned, the error is reported on standard output at the end and the
+//   process exits with the error number; with the bit clear the operation
+//   returns the fallback given here.
+// - intr16, intr6, Ctrl-C and trapped errors leave the application by
+//   throwing through its frames: destructors run, a catch (...) must rethrow,
+//   and builds without exceptions are not supported. The exit status is what
+//   progrm returns (104 from a final intr45(3)), intr16's argument, 3 after
+//   Ctrl-C, or the number of the error.
+//
+// The numbers 28, 30, 31, 34 to 38, 64 to 68 and 80 have no operation.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
 #include <fbrt/memory.h>
+#include <fbrt/names.h>
 
 namespace fbrt {
 // Eight bytes that carry the address of a vector of reals: the address in the
@@ -208,3 +235,6 @@ inline Addr mkarray(std::initializer_list<std::int32_t> sizes, std::int32_t size
   return ::mkarray(sizes.begin(), static_cast<std::int32_t>(sizes.size()), sizecode, varpos);
 }
 }  // namespace fbrt
+
+// The records the intrinsics hand out, as structs (it includes this header).
+#include <fbrt/records.h>

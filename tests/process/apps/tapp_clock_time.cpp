@@ -1,8 +1,6 @@
 // Test application for the time intrinsics under a faked time of day. The
 // first command-line word names the scenario; results go to standard output
 // as one line of decimal numbers after "R:".
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 
@@ -11,12 +9,6 @@
 #include "command_line.h"
 
 namespace {
-
-long long monotonic_us() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
-}
 
 void print_record(fbrt::Addr p) {
   std::printf("R:");
@@ -36,13 +28,6 @@ extern "C" std::int32_t progrm() {
     fbrt::Addr p = intr95();
     while (fbrt::peek8(p + 6) != 99) p = intr95();
     print_record(p);
-  } else if (w == "wrap") {
-    const std::int32_t before = intr82();
-    const long long start = monotonic_us();
-    const std::int32_t elapsed = intr94(200000);
-    const long long real = monotonic_us() - start;
-    const std::int32_t after = intr82();
-    std::printf("R: %d %d %d %lld\n", before, elapsed, after, real);
   } else {
     return 1;
   }

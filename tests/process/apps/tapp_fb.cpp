@@ -1,6 +1,7 @@
 // Test application for the framebuffer: draws a known picture in one of a
 // few modes. The first command-line word names the scenario.
 #include <fbrt/intrinsics.h>
+#include <fbrt/memory.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,8 +33,11 @@ void wait_to_be_killed() {
 }
 
 // The picture is the device's only while the program runs: shutdown puts
-// the start-up geometry back. "R" says it is drawn; a key ends the program.
+// the start-up geometry back. With a second word "shown" the program writes
+// "R" once it is drawn and ends on a key.
+bool hold = false;
 void show_until_a_key() {
+  if (!hold) return;
   intr8(0, 'R');
   intr7(1);
 }
@@ -67,6 +71,7 @@ void pages_and_palette() {
 
 extern "C" std::int32_t progrm() {
   const std::string w = testapp::word();
+  hold = testapp::word() == "shown";
   if (w == "palette") {
     draw_palette_picture();
     show_until_a_key();
@@ -94,6 +99,27 @@ extern "C" std::int32_t progrm() {
       for (int i = 0; i < 4; ++i) intr41(i, 0, colours32[i]);
     show_until_a_key();
     return 0;
+  }
+  if (w == "header-poke") {
+    // A stray write one page below the pixels, where a mapping that began
+    // with the file's header would have put it.
+    const fbrt_addr framebuf = static_cast<fbrt_addr>(fbrt::peek32(intr97() + 12));
+    intr101(framebuf - 4096, 0, 16);
+    return 0;
+  }
+  if (w == "switch-on-key") {
+    // Mode 0x101, then waits for a key before switching again, so that a
+    // test can change the file (or lock it) in between.
+    intr45(0x101);
+    intr8(0, 'R');
+    intr7(1);
+    intr45(0x13);
+    return 0;
+  }
+  if (w == "draw-forever") {
+    intr45(0x101);
+    intr8(0, 'R');
+    for (std::int32_t i = 0;; ++i) intr41(i % 640, (i / 640) % 960, i);
   }
   return 1;
 }

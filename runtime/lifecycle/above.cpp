@@ -1,0 +1,23 @@
+// Core's needs from the layers above it (core/above.h), met here.
+#include "core/above.h"
+
+#include "core/dseg.h"
+#include "devices/direct.h"
+#include "devices/numout.h"
+#include "graphics/fonts.h"
+#include "graphics/palette.h"
+
+namespace fbrt::above {
+
+void fill_statics(Statics& s) {
+  load_fonts(s);
+  build_default_palette(s.palstruc);
+}
+
+void report_bytes(std::string_view bytes) {
+  for (char c : bytes) putcharnow(static_cast<unsigned char>(c));
+}
+
+void report_number(std::int32_t n) { intout(n); }
+
+}  // namespace fbrt::above

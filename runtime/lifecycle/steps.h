@@ -1,0 +1,26 @@
+// The parts of the process's life, each in its own file of this folder.
+#pragma once
+
+#include <cstdint>
+
+namespace fbrt::lifecycle {
+
+// Once per process, before the application's first start.
+void start_up(int argc, char** argv);
+
+// What runs at the first start and again at every restart, ending with the
+// application itself. Returns its result, or throws Unwind.
+std::int32_t start_application(int argc, char** argv);
+
+// From the application's result to the exit status.
+int shut_down(std::int32_t result);
+
+// The handlers for the signals that end the process, and for stopping and
+// continuing, installed once at start-up.
+void install_fatal_handlers();
+void install_stop_handlers();
+
+inline constexpr const char* kShowCursor = "\x1b[?25h";
+inline constexpr const char* kHideCursor = "\x1b[?25l";
+
+}  // namespace fbrt::lifecycle

@@ -1,0 +1,143 @@
+#include "platform/signals.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <initializer_list>
+
+#include "platform/memory.h"
+
+namespace fbrt::signals {
+
+namespace {
+
+// Every signal whose default action ends the process. SIGKILL cannot be
+// caught; SIGSTKFLT is not defined on every architecture.
+constexpr int kFatal[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Room for the handler and the cleanups it runs, with the sanitizers' larger
+// frames; the page below it stays inaccessible, so that running out of it
+// faults instead of writing over other memory.
+constexpr std::size_t kAltStackBytes = std::size_t{256} << 10;
+constexpr std::size_t kGuardBytes = 4096;
+
+FatalHandler fatal_handler = nullptr;
+
+void set_up_alternate_stack() {
+  static bool done = false;
+  if (done) return;
+  std::byte* p = memory::allocate(kGuardBytes + kAltStackBytes);
+  if (!p) return;
+  memory::protect_none(p, kGuardBytes);
+  stack_t ss{};
+  ss.ss_sp = p + kGuardBytes;
+  ss.ss_size = kAltStackBytes;
+  if (sigaltstack(&ss, nullptr) == 0) done = true;
+}
+
+void on_fatal(int sig, siginfo_t* info, void*) {
+  // Only a fault the hardware raised names an address; a SIGSEGV sent with
+  // kill carries the sender's details there instead.
+  const bool fault = (sig == SIGSEGV || sig == SIGBUS) && info && info->si_code > 0;
+  fatal_handler(sig, fault, fault ? info->si_addr : nullptr);
+  die_by(sig);
+}
+
+void reapzombies(int) {
+  const int saved = errno;
+  int status;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
+
+void set_default(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+void change_mask(int how, int sig) {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  sigprocmask(how, &s, nullptr);
+}
+
+}  // namespace
+
+void install_fatal(FatalHandler handler) {
+  fatal_handler = handler;
+  set_up_alternate_stack();
+  struct sigaction sa {};
+  sa.sa_sigaction = on_fatal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+  for (int sig : kFatal) sigaction(sig, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+}
+
+void die_by(int sig) {
+  set_default(sig);
+  change_mask(SIG_UNBLOCK, sig);
+  raise(sig);
+  // Not reached for a signal that ends the process; in case it did not.
+  _exit(128 + sig);
+}
+
+void end_process_by(int sig) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  if (fatal_handler) fatal_handler(sig, false, nullptr);
+  die_by(sig);
+}
+
+void install_stops(void (*stop)(int), void (*cont)(int)) {
+  struct sigaction sa {};
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = stop;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = cont;
+  sigaction(SIGCONT, &sa, nullptr);
+}
+
+bool stop_by(int sig) {
+  struct sigaction ours {};
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &ours);
+  change_mask(SIG_UNBLOCK, sig);
+  raise(sig);
+  change_mask(SIG_BLOCK, sig);
+  sigaction(sig, &ours, nullptr);
+  // A continued process has SIGCONT waiting: it stays blocked until this
+  // handler returns.
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  return sigismember(&pending, SIGCONT) == 1;
+}
+
+void collect_children() {
+  struct sigaction sa {};
+  sa.sa_handler = reapzombies;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
+}
+
+}  // namespace fbrt::signals

@@ -1,0 +1,43 @@
+// Signal handling: the one place that installs handlers, switches to the
+// alternate signal stack, stops the process and ends it by a signal.
+#pragma once
+
+namespace fbrt::signals {
+
+// A handler for the signals that end the process. For a SIGSEGV or SIGBUS
+// raised by the hardware `fault` is true and `address` is the address the
+// access was about (on a 32-bit host application address 0 is the null
+// pointer). When it returns, the process ends by the signal (die_by).
+using FatalHandler = void (*)(int sig, bool fault, const void* address);
+
+// Installs `handler` for every signal whose default action ends the process
+// (all but SIGKILL, the stops, SIGCONT, SIGCHLD, SIGURG and SIGWINCH), the
+// real-time signals included. It runs on an alternate signal stack, so a
+// stack overflow still reaches it, with every other signal blocked; the
+// disposition goes back to the default as it is entered.
+void install_fatal(FatalHandler handler);
+
+// Ends the process by `sig` with the signal's default action, whatever its
+// disposition is now, so that the exit status tells what happened.
+[[noreturn]] void die_by(int sig);
+
+// Ends the process as `sig` does: through the handler install_fatal
+// installed (even when the signal is ignored now), or at once without one.
+// For a process that finds out by itself what a signal would have told it.
+[[noreturn]] void end_process_by(int sig);
+
+// Installs `stop` for SIGTSTP, SIGTTIN and SIGTTOU and `cont` for SIGCONT,
+// with every other signal blocked while they run and interrupted calls
+// resumed afterwards.
+void install_stops(void (*stop)(int sig), void (*cont)(int sig));
+
+// From inside the stop handler: stops the process with `sig`'s default
+// action and returns once it is continued. Returns false when the kernel
+// threw the stop away instead (a process group no shell can continue, an
+// orphaned one), so the process never stopped and no SIGCONT follows.
+bool stop_by(int sig);
+
+// SIGCHLD: collect every finished child, resuming interrupted calls.
+void collect_children();
+
+}  // namespace fbrt::signals

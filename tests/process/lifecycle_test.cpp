@@ -1,0 +1,329 @@
+// Every way a process ends, stops and goes on, and what it leaves behind:
+// the console as the user had it, a line about a fault, the file device's
+// last bytes, the standard descriptors, a hang-up nobody signalled.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer_virtual.h"
+#include "support/files.h"
+#include "support/pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fbrt::test::PtyProcess;
+
+const std::string kShowCursor = "\x1b[?25h";
+const std::string kHideCursor = "\x1b[?25l";
+const std::string kDoblank = "\x1b[9;30]";
+
+class Life : public ::testing::Test {
+ protected:
+  std::vector<std::string> env(const std::string& fb = "") const {
+    return {"FRAMEBUFFER=" + (fb.empty() ? dir_ / "fb" : fb), "XDG_RUNTIME_DIR=" + dir_.path(),
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+  }
+  PtyProcess life(std::vector<std::string> words) const {
+    words.insert(words.begin(), fbrt::test::app("tapp_life"));
+    return PtyProcess(words, env());
+  }
+  // Through a shell, for what only a shell sets up (pipes, closed
+  // descriptors, limits).
+  PtyProcess shell(const std::string& line, const std::string& fb = "") const {
+    return PtyProcess({"/bin/bash", "-c", line}, env(fb));
+  }
+  // Under the job-control stand-in for a shell: a program of this harness's
+  // own build, which starts the test application through the emulator of a
+  // cross build.
+  PtyProcess job(const std::string& scenario) const {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return PtyProcess({"false"});
+    const std::string here(self);
+    std::vector<std::string> argv{here.substr(0, here.rfind('/')) + "/tjobs"};
+    for (const std::string& w : fbrt::test::emulator()) argv.push_back(w);
+    argv.push_back(fbrt::test::app("tapp_life"));
+    argv.push_back(scenario);
+    return PtyProcess(argv, env());
+  }
+  fbrt::test::TempDir dir_;
+};
+
+// Waits, within a bound, until standard error holds `needle` after `from`.
+bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0) {
+  for (int i = 0; i < 500; ++i) {
+    if (p.errors().size() > from && p.errors().find(needle, from) != std::string::npos) return true;
+    p.drain(20ms);
+  }
+  return false;
+}
+
+// Waits, within a bound, until the process waits for a signal in pause (or
+// in sigsuspend, as the emulator of a cross build does it).
+bool pausing(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long n = -1;
+    in >> n;
+#ifdef SYS_pause
+    if (n == SYS_pause) return true;
+#endif
+    if (n == SYS_rt_sigsuspend) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
+// Waits, within a bound, until the terminal's raw mode is as `want`.
+bool becomes_raw(const PtyProcess& p, bool want) {
+  for (int i = 0; i < 500; ++i) {
+    if (raw(p.settings()) == want) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+bool restored(const PtyProcess& p) {
+  return fbrt::test::same_settings(p.settings(), p.settings_before());
+}
+
+TEST_F(Life, EverySignalThatEndsTheProcessPutsTheConsoleBack) {
+  std::vector<int> signals = {SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1,   SIGUSR2, SIGVTALRM,
+                              SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO};
+  // The emulator of a cross build keeps real-time signals of its own and
+  // hands on others than those sent.
+  if (fbrt::test::emulator().empty()) signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
+  for (int sig : signals) {
+    auto p = life({"hang"});
+    ASSERT_TRUE(p.wait_for("R")) << sig;
+    p.signal(sig);
+    p.wait();
+    EXPECT_EQ(p.term_signal(), sig);
+    EXPECT_TRUE(restored(p)) << sig;
+    EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos) << sig;
+  }
+}
+
+// The same signals as what the program does raises them: writing into a
+// pipe whose reader has gone, growing a file past its limit, using up the
+// processor time it may have or its stack.
+TEST_F(Life, SignalsThatTheProgramRaisesPutTheConsoleBack) {
+  const std::string app = fbrt::test::app_command("tapp_life");
+  const struct {
+    std::string line;
+    int status;
+  } cases[] = {
+      {app + " flood | head -c 64 >/dev/null; exit ${PIPESTATUS[0]}", 128 + SIGPIPE},
+      {"exec " + app + " filesize '" + dir_ / "big" + "'", -SIGXFSZ},
+      {"exec " + app + " cpu", -SIGXCPU},
+      {"exec " + app + " recurse", -SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    auto p = shell(c.line);
+    p.wait();
+    if (c.status < 0) {
+      EXPECT_EQ(p.term_signal(), -c.status) << c.line << "\n" << p.errors();
+      EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos) << c.line;
+    } else {
+      EXPECT_EQ(p.exit_code(), c.status) << c.line << "\n" << p.errors();
+    }
+    EXPECT_TRUE(restored(p)) << c.line;
+  }
+}
+
+// Whether the test applications are 64-bit programs: a cross build's run
+// under the emulator named in the settings.
+bool wide_applications() {
+  const auto e = fbrt::test::emulator();
+  if (e.empty()) return sizeof(void*) == 8;
+  return e[0].size() < 8 || e[0].compare(e[0].size() - 8, 8, "qemu-arm") != 0;
+}
+
+TEST_F(Life, AFaultAtAnApplicationAddressSaysWhatLiesThere) {
+  const bool wide = wide_applications();
+  const struct {
+    const char* kind;
+    const char* address;  // empty: wherever the region lies
+    const char* region;
+  } cases[] = {
+      {"null", "0x00000100", "null zone"},     {"local", "0x00000000", "null zone"},
+      {"constant", "", "read-only constants"}, {"guard", wide ? "0x05000000" : "", "heap guard"},
+      {"unmapped", "0x80000000", "unmapped"},
+  };
+  for (const auto& c : cases) {
+    // A 32-bit host has no window: there a stray address is not the
+    // application's.
+    if (!wide && std::string(c.region) == "unmapped") continue;
+    auto p = life({"fault", c.kind});
+    p.wait();
+    EXPECT_EQ(p.term_signal(), SIGSEGV) << c.kind << "\n" << p.errors();
+    const std::string line =
+        std::string("fbrt: segmentation fault at application address ") + c.address;
+    const std::string tail = std::string(" (") + c.region + ")\n";
+    const auto at = p.errors().find(line);
+    ASSERT_NE(at, std::string::npos) << c.kind << "\n" << p.errors();
+    EXPECT_NE(p.errors().find(tail, at), std::string::npos) << c.kind << "\n" << p.errors();
+    EXPECT_TRUE(restored(p)) << c.kind;
+  }
+}
+
+// A stop hands the shell the terminal as it was; going on in the foreground
+// takes raw mode and the hidden cursor again.
+TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    auto p = job("stops");
+    ASSERT_TRUE(p.wait_for("R")) << p.errors();
+    ASSERT_TRUE(error_shows(p, "pid "));
+    const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+    ASSERT_TRUE(raw(p.settings()));
+    kill(pid, sig);
+    ASSERT_TRUE(error_shows(p, "stopped " + std::to_string(sig))) << sig << "\n" << p.errors();
+    EXPECT_TRUE(restored(p)) << sig;
+    EXPECT_NE(p.errors().find("stop\n"), std::string::npos) << sig;
+    const std::size_t shown = p.output().rfind(kShowCursor);
+    EXPECT_GT(shown, p.output().find(kHideCursor)) << sig;
+    const std::size_t said = p.errors().size();
+    p.type("fg\n");
+    ASSERT_TRUE(error_shows(p, "continue\n", said)) << sig << "\n" << p.errors();
+    EXPECT_TRUE(raw(p.settings())) << sig;
+    EXPECT_NE(p.output().find(kHideCursor, shown), std::string::npos) << sig;
+    kill(pid, SIGTERM);
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 128 + SIGTERM) << sig;
+    EXPECT_TRUE(restored(p)) << sig;
+  }
+}
+
+// Continued in the background, the program leaves the terminal to the shell
+// until the shell brings it to the foreground again.
+TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
+  auto p = job("stops");
+  ASSERT_TRUE(p.wait_for("R")) << p.errors();
+  ASSERT_TRUE(error_shows(p, "pid "));
+  const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+  // Stopped inside pause, it says "woke" once it has handled going on.
+  ASSERT_TRUE(pausing(pid));
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(error_shows(p, "stopped "));
+  std::size_t said = p.errors().size();
+  p.type("bg\n");
+  // It handled the continuation (pause came back) and is running.
+  ASSERT_TRUE(error_shows(p, "woke\n", said)) << p.errors();
+  EXPECT_EQ(p.errors().find("continue\n", said), std::string::npos) << p.errors();
+  EXPECT_TRUE(restored(p));
+  said = p.errors().size();
+  p.type("fg\n");
+  ASSERT_TRUE(error_shows(p, "continue\n", said)) << p.errors();
+  EXPECT_TRUE(raw(p.settings()));
+  kill(pid, SIGKILL);
+  p.wait();
+}
+
+// A process group that no shell can continue is never stopped by the
+// kernel: the program then goes straight on with raw mode taken again.
+TEST_F(Life, AStopTheKernelThrowsAwayLeavesTheProgramRunningRaw) {
+  auto p = life({"stops"});
+  ASSERT_TRUE(p.wait_for("R"));
+  p.signal(SIGTSTP);
+  ASSERT_TRUE(error_shows(p, "continue\n")) << p.errors();
+  EXPECT_NE(p.errors().find("stop\ncontinue\n"), std::string::npos) << p.errors();
+  EXPECT_TRUE(becomes_raw(p, true));
+  p.signal(SIGTERM);
+  p.wait();
+  EXPECT_EQ(p.term_signal(), SIGTERM);
+  EXPECT_TRUE(restored(p));
+}
+
+bool still_a_framebuffer(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[sizeof fbrt::fbdev::kVirtualMagic] = {};
+  in.read(magic, sizeof magic);
+  return in && std::memcmp(magic, fbrt::fbdev::kVirtualMagic, sizeof magic) == 0;
+}
+
+// With a standard descriptor closed, the library's own files must not take
+// its place: what goes to standard input, output or error would land in them.
+TEST_F(Life, ClosedStandardDescriptorsLeaveTheFramebufferFileAlone) {
+  const std::string app = fbrt::test::app_command("tapp_life");
+  const struct {
+    std::string line;
+    std::string fb;        // FRAMEBUFFER
+    std::string drawn_on;  // the file the program draws on
+  } cases[] = {
+      // Device 3 with nothing attached writes to descriptor 0.
+      {"exec " + app + " device3 0<&-", dir_ / "fb", dir_ / "fb"},
+      {"exec " + app + " ret 42 1>&-", dir_ / "fb", dir_ / "fb"},
+      // Shutdown tells on standard error that the framebuffer named was none.
+      {"exec " + app + " ret 42 2>&-", "/dev/null", dir_ / "fbrt-fb0"},
+  };
+  for (const auto& c : cases) {
+    std::remove(c.drawn_on.c_str());
+    auto p = shell(c.line, c.fb);
+    p.wait();
+    EXPECT_TRUE(p.exit_code() == 0 || p.exit_code() == 42) << c.line << "\n" << p.errors();
+    EXPECT_TRUE(still_a_framebuffer(c.drawn_on)) << c.line;
+  }
+}
+
+TEST_F(Life, OutputLeftInTheFileDeviceIsWrittenAtTheEnd) {
+  auto p = life({"unclosed", dir_ / "out"});
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 0);
+  EXPECT_EQ(fbrt::test::contents(dir_ / "out"), "hello");
+  EXPECT_EQ(p.errors(), "");
+
+  auto full = life({"unclosed", "/dev/full"});
+  full.wait();
+  EXPECT_EQ(full.exit_code(), 0);
+  EXPECT_NE(full.errors().find("fbrt: 5 bytes written to the file device could not be written "
+                               "out (No space left on device)\n"),
+            std::string::npos)
+      << full.errors();
+}
+
+// A hang-up whose signal never arrives (ignored, or not sent to this process
+// group) still ends the program once it finds the terminal gone.
+TEST_F(Life, ATerminalFoundHungUpEndsTheProgramAsAHangUpDoes) {
+  for (const char* scenario : {"hupkey", "hupread"}) {
+    auto p = life({scenario});
+    ASSERT_TRUE(p.wait_for("R")) << scenario;
+    const int tty = open(("/proc/" + std::to_string(p.pid()) + "/fd/0").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(tty, 0);
+    const int hung = ioctl(tty, TIOCVHANGUP);
+    const int err = errno;
+    close(tty);
+    if (hung != 0 && err == EPERM) GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    ASSERT_EQ(hung, 0) << std::strerror(err);
+    p.wait();
+    EXPECT_EQ(p.term_signal(), SIGHUP) << scenario << " status " << p.exit_code();
+  }
+}
+
+TEST_F(Life, TooLittleAddressSpaceSaysHowMuchIsNeeded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than any such limit allows";
+#endif
+  if (!fbrt::test::emulator().empty()) GTEST_SKIP() << "the limit would bind the emulator";
+  if (!wide_applications()) GTEST_SKIP() << "a 32-bit window fits in such a limit";
+  auto p = shell("ulimit -v 8000000; exec " + fbrt::test::app_command("tapp_life") + " ret 0");
+  p.wait();
+  EXPECT_NE(p.errors().find("fbrt: cannot reserve application memory"), std::string::npos)
+      << p.errors();
+  EXPECT_NE(p.errors().find("it needs 8388608 KiB of address space"), std::string::npos)
+      << p.errors();
+  EXPECT_NE(p.errors().find("`ulimit -v` limits the process to 8000000 KiB"), std::string::npos)
+      << p.errors();
+}
+
+}  // namespace

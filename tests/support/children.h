@@ -1,0 +1,10 @@
+// Whether this process can fork children that run: under qemu-user (the
+// cross builds' unit tests) a forked child of a threaded or emulated process
+// crashes or hangs on some hosts, so tests that need one skip there.
+#pragma once
+
+namespace fbrt::test {
+
+bool forked_children_run();
+
+}  // namespace fbrt::test
