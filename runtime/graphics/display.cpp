@@ -239,7 +239,14 @@ Addr emulate_screen(std::uint32_t width, std::uint32_t height, std::uint32_t dep
   take_display();
   const bool here = vt::foreground() && out.load()->take();
   const present::Source source{memfd, width, height, bpp, pages};
-  present::start(*out.load(), source, 0, registers, !here);
+  if (!present::start(*out.load(), source, 0, registers, !here)) {
+    give_display();
+    if (problem[0] == 0)
+      std::snprintf(problem, sizeof problem,
+                    "The screen modes the framebuffer %s could not set were not shown: the presenter "
+                    "could not be started (%s).\n",
+                    fbdev::selected().path, std::strerror(errno));
+  }
   return fb;
 }
 
