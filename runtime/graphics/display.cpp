@@ -26,7 +26,7 @@ namespace {
 
 // An emulated screen larger than this is not made: its memory, the
 // presenter's copy of a page and every scan of it grow with it.
-constexpr std::uint64_t kEmulatedLimit = std::uint64_t{256} << 20;
+constexpr std::uint64_t kEmulatedLimit = std::uint64_t{128} << 20;
 
 struct Boot {
   bool kept = false;

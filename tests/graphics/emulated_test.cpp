@@ -17,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "support/children.h"
 #include "support/display_fit.h"
 #include "support/virtualfb.h"
 
@@ -71,7 +72,16 @@ class Device {
   fb_var_screeninfo start_{};
 };
 
-TEST(Emulated, AModeIsEmulatedUnlessTheDeviceGrantsItExactly) {
+// The presenter is a thread, which the cross builds' emulator cannot start
+// on every host.
+class Emulated : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fbrt::test::threads_run()) GTEST_SKIP() << "threads do not run here";
+  }
+};
+
+TEST_F(Emulated, AModeIsEmulatedUnlessTheDeviceGrantsItExactly) {
   struct Case {
     const char* device;
     bool kms;
@@ -128,9 +138,9 @@ std::vector<std::uint32_t> expected_display(
       if (!fit.inside(X, Y)) continue;
       const Rgb16 c = colour(static_cast<std::uint32_t>(fit.source_x(X)),
                              static_cast<std::uint32_t>(fit.source_y(Y)));
-      out[Y * dev.xres + X] = dev.bits_per_pixel == 16
-                                  ? (c.r >> 11) << 11 | (c.g >> 10) << 5 | c.b >> 11
-                                  : (c.r >> 8) << 16 | (c.g >> 8) << 8 | c.b >> 8;
+      out[static_cast<std::size_t>(Y * dev.xres + X)] =
+          dev.bits_per_pixel == 16 ? (c.r >> 11) << 11 | (c.g >> 10) << 5 | c.b >> 11
+                                   : (c.r >> 8) << 16 | (c.g >> 8) << 8 | c.b >> 8;
     }
   }
   return out;
@@ -176,7 +186,7 @@ std::string first_difference(const std::vector<std::uint32_t>& got,
 
 // Scaled up, 1x and down; palette, 5:6:5 and 24-bit sources; onto 16 and
 // 32-bit devices.
-TEST(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
+TEST_F(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
   struct Case {
     const char* device;
     std::int32_t mode;  // 0: the geometry below
@@ -208,7 +218,7 @@ TEST(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
 // Mode 0x13 is 1600x1000 at (160, 40) on 1920x1080.
 std::uint32_t centre(const Device& d) { return d.pixels()[540 * 1920 + 960]; }
 
-TEST(Emulated, PageFlipsAndPaletteChangesShowOnTheDevice) {
+TEST_F(Emulated, PageFlipsAndPaletteChangesShowOnTheDevice) {
   Device d("1920x1080x32", true);
   output_of([] { intr45(0x13); });
   for (int y = 0; y < 400; ++y) {
@@ -236,7 +246,7 @@ TEST(Emulated, PageFlipsAndPaletteChangesShowOnTheDevice) {
   EXPECT_EQ(d.fb().header().red[6], 6 * 257);
 }
 
-TEST(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
+TEST_F(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
   Device d("1920x1080x16", true);
   output_of([] { intr45(0x101); });
   intr41(0, 0, 15);
@@ -257,7 +267,7 @@ TEST(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
   EXPECT_TRUE(d.geometry_as_at_start());
 }
 
-TEST(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
+TEST_F(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   Device d("1920x1080x16", true);
   output_of([] { intr84(1920, 540, 16); });
   EXPECT_TRUE(fbrt::screen_emulated());
@@ -272,7 +282,7 @@ TEST(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   EXPECT_EQ(d.pixels()[270 * 1920], 0x07E0u);
 }
 
-TEST(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
+TEST_F(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
   Device d("1920x1080x16", true);
   const std::string out = output_of([] { intr84(1046, -2, 0); });
   EXPECT_NE(out.find("Failed to mmap."), std::string::npos);

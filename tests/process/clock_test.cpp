@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "presenter_probe.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -236,6 +237,7 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
 // library has nothing to complain about, the device keeps its own geometry
 // and the clock runs until a key ends it.
 TEST_F(ClockProcess, ARefusedModeIsEmulated) {
+  if (!fbrt::test::presenter_runs()) GTEST_SKIP() << "programs run no threads under this emulator";
   auto env_refusing = env();
   env_refusing.push_back("FBRT_VIRTUAL_REFUSE=1");
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env_refusing);

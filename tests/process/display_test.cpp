@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "presenter_probe.h"
 #include "support/display_fit.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -48,15 +49,21 @@ Image on_monitor(const Image& picture, const Device& d) {
   for (std::uint64_t Y = 0; Y < d.height; ++Y)
     for (std::uint64_t X = 0; X < d.width; ++X) {
       if (!fit.inside(X, Y)) continue;
-      const std::size_t from = (fit.source_y(Y) * picture.width + fit.source_x(X)) * 3;
+      const auto from =
+          static_cast<std::size_t>((fit.source_y(Y) * picture.width + fit.source_x(X)) * 3);
       for (int c = 0; c < 3; ++c)
-        out.rgb[(Y * d.width + X) * 3 + c] = cut(picture.rgb[from + c], c);
+        out.rgb[static_cast<std::size_t>((Y * d.width + X) * 3) + c] =
+            cut(picture.rgb[from + c], c);
     }
   return out;
 }
 
 class DisplayProcess : public testing::Test {
  protected:
+  void SetUp() override {
+    if (!fbrt::test::presenter_runs())
+      GTEST_SKIP() << "programs run no threads under this emulator";
+  }
   std::vector<std::string> env(const Device& d) const {
     return {screen_.env(), "FBRT_VIRTUAL_KMS=1", "FBRT_VIRTUAL_MODE=" + d.mode(), "TZ=UTC",
             "ASAN_OPTIONS=verify_asan_link_order=0"};

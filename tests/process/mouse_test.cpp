@@ -57,7 +57,7 @@ std::vector<std::uint8_t> shown(const std::string& fb, Geometry g = Geometry::pr
   if (pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
       (g == Geometry::program && (h.var.xres != kWidth || h.var.bits_per_pixel != 8 || h.var.yoffset != 0)))
     s.clear();
-  const off_t line = g == Geometry::program ? off_t{h.line_length} : off_t{kWidth};
+  const off_t line = g == Geometry::program ? static_cast<off_t>(h.line_length) : off_t{kWidth};
   for (int y = 0; y < kHeight && !s.empty(); ++y)
     if (pread(fd, &s[y * kWidth], kWidth, h.header_bytes + off_t{y} * line) != kWidth)
       s.clear();
