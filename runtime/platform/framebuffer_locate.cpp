@@ -38,30 +38,33 @@ bool drm_device(const struct stat& st) {
   return S_ISCHR(st.st_mode) && major(st.st_rdev) == kDrmMajor;
 }
 
-// The first /dev/dri/cardN with a display connected, by the connectors'
+// The first /dev/dri/cardN that may drive a display, by its connectors'
 // status in sysfs (/sys/class/drm/cardN-NAME/status), which needs no access
-// to the device itself.
-bool connected_card(char* path, std::size_t bytes) {
+// to the device itself. Without fbdev emulation nothing has probed the
+// connectors at boot and they say "unknown"; only a card whose connectors
+// all say "disconnected" (or that has none) is passed over. Opening the
+// card probes them for real.
+bool display_card(char* path, std::size_t bytes) {
   for (int n = 0; n < 16; ++n) {
     char prefix[32];
     const int length = std::snprintf(prefix, sizeof prefix, "card%d-", n);
     DIR* d = opendir("/sys/class/drm");
     if (!d) return false;
-    bool connected = false;
+    bool candidate = false;
     while (dirent* e = readdir(d)) {
       if (std::strncmp(e->d_name, prefix, static_cast<std::size_t>(length)) != 0) continue;
       char status_path[320], status[16] = {};
       std::snprintf(status_path, sizeof status_path, "/sys/class/drm/%s/status", e->d_name);
       if (std::FILE* f = std::fopen(status_path, "re")) {
-        connected = connected || (std::fgets(status, sizeof status, f) &&
-                                  std::strncmp(status, "connected", 9) == 0);
+        if (std::fgets(status, sizeof status, f) && std::strncmp(status, "disconnected", 12) != 0)
+          candidate = true;
         std::fclose(f);
       }
     }
     closedir(d);
     struct stat st {};
     std::snprintf(path, bytes, "/dev/dri/card%d", n);
-    if (connected && stat(path, &st) == 0 && drm_device(st)) return true;
+    if (candidate && stat(path, &st) == 0 && drm_device(st)) return true;
   }
   return false;
 }
@@ -97,7 +100,7 @@ Location locate() {
   }
   if (given) return at(path, Kind::virtual_file);
   char card[32];
-  if (connected_card(card, sizeof card)) return at(card, Kind::drm_device);
+  if (display_card(card, sizeof card)) return at(card, Kind::drm_device);
   return default_virtual_location();
 }
 
