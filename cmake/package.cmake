@@ -18,7 +18,7 @@ set(CPACK_COMPONENT_CLOCK_DESCRIPTION
   "Full-screen clock for the Linux framebuffer console\n The time in glowing display-tube pictures, on /dev/fb0, without a window system.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libfbrt-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libasound2-dev, g++ (>= 4:12)")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libasound2-dev, libdrm-dev, pkg-config, g++ (>= 4:12)")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEV_DESCRIPTION
   "Run-time library for full-screen framebuffer console programs\n Headers, static libraries, pkg-config file and CMake package of fbrt,\n with its guide, the reference of every intrinsic and example programs.")

@@ -3,16 +3,23 @@
 #include <fbrt/names.h>
 
 #include "core/dseg.h"
+#include "devices/cursor.h"
 #include "core/wrap.h"
 #include "devices/direct.h"
 #include "devices/numout.h"
 #include "platform/terminal.h"
 
-extern "C" std::int32_t intr88(std::int32_t flag) {
-  fbrt::terminal::note_cursor_shown(flag != 0);
-  fbrt::text("\x1b[?25");
-  return fbrt::putcharnow(flag == 0 ? 'l' : 'h');
+namespace fbrt {
+
+std::int32_t set_cursor_shown(bool shown) {
+  terminal::note_cursor_shown(shown);
+  text("\x1b[?25");
+  return putcharnow(shown ? 'h' : 'l');
 }
+
+}  // namespace fbrt
+
+extern "C" std::int32_t intr88(std::int32_t flag) { return fbrt::set_cursor_shown(flag != 0); }
 
 // The terminal counts rows and columns from 1. The numbers go through device
 // 0, which moves the pen on the way; the pen is then set to the cell's pixel

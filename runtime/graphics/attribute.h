@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/dseg.h"
+
 namespace fbrt {
 
 struct TextColours {
@@ -27,5 +29,8 @@ TextColours halves(std::uint32_t a);
 
 // Decodes by the screen's depth class.
 TextColours decode_attribute(std::uint32_t attribute);
+
+// The text attribute of the graphics text device, in dseg.attrib.
+inline void set_attribute(std::uint32_t attribute) { dseg.attrib = attribute; }
 
 }  // namespace fbrt

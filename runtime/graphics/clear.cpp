@@ -7,8 +7,9 @@
 #include "graphics/depth.h"
 #include "graphics/screen.h"
 
-extern "C" void intr40() {
-  using namespace fbrt;
+namespace fbrt {
+
+void clear_page0() {
   const std::uint64_t row = std::uint64_t{dseg.scrwidth} * screen_class().row_bytes;
   // Rows follow the device's line length, which may exceed the pixels of a
   // row; the rows cleared stay inside the drawable area (and so inside the
@@ -36,3 +37,7 @@ extern "C" void intr40() {
   dseg.penx = 0;
   dseg.peny = 0;
 }
+
+}  // namespace fbrt
+
+extern "C" void intr40() { fbrt::clear_page0(); }

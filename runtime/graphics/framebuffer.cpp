@@ -1,5 +1,6 @@
 // The framebuffer at start-up and exit: finding and mapping the device,
-// falling back to a virtual framebuffer, and putting the virtual height back.
+// falling back to a virtual framebuffer, and giving the display back to the
+// console at its start-up geometry.
 #include "graphics/framebuffer.h"
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "core/dseg.h"
 #include "core/signals.h"
 #include "graphics/depth.h"
+#include "graphics/display.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
 #include "platform/descriptors.h"
@@ -23,16 +25,22 @@ namespace fbrt {
 
 namespace {
 
-fb_var_screeninfo vinfo2{};
 std::size_t mapped = 0;
 int owned_handle = -1;
 
 // Why the device named at start-up is not the one drawn on; told at shutdown.
 char problem[1024] = {};
 
-// The most scratch memory a screen that no device shows is given; the pages
-// cost nothing until they are drawn on.
-constexpr std::size_t kScratchLimit = std::size_t{256} << 20;
+// The per-user virtual framebuffer stood in for a device that is not there;
+// told at shutdown when the program set a screen mode on it.
+char stood_in[640] = {};
+bool mode_set = false;
+
+// The most scratch memory a screen that no device shows is given: both
+// pages of the largest mode of the table at 4 bytes a pixel. Drawing,
+// scrolling and clearing walk at most the drawable rows, so no operation
+// costs more than on that screen, whatever geometry was refused.
+constexpr std::size_t kScratchLimit = std::size_t{1280} * 1024 * 4 * 2;
 
 // Why a virtual framebuffer file was refused, from what its open found; the
 // file is looked at again only to name what is there.
@@ -85,6 +93,7 @@ void say_why_virtual_refused(const fbdev::Location& where, int err, char* why,
 
 bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   fbdev::select(where);
+  if (where.kind == fbdev::Kind::drm_device) return start_on_drm(where, why, why_bytes);
   const fbdev::Ops& ops = fbdev::ops();
   const int fd = fbdev::open_selected();
   if (fd < 0) {
@@ -129,6 +138,7 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
     return false;
   }
   adopt_handle(fd);
+  keep_boot_geometry(v, f);
   dseg.fbfd = fd;
   dseg.bytesPerLine = f.line_length;
   dseg.scrwidth = dseg.scrwidth0 = v.xres;
@@ -137,19 +147,6 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   if (dseg.bytesPerLine == 0) dseg.bytesPerLine = dseg.scrwidth * 2;
   place_screen(fb, static_cast<std::size_t>(bytes));
   return true;
-}
-
-// Shared by nopage2 and the fatal-signal cleanup, so only async-signal-safe
-// calls: open, the device requests, close.
-void restore_virtual_height() {
-  const fbdev::Ops& ops = fbdev::ops();
-  const int fd = fbdev::open_selected();
-  if (fd < 0) return;
-  if (ops.get_var(fd, vinfo2) == 0) {
-    vinfo2.yres_virtual = vinfo2.yres;
-    ops.put_var(fd, vinfo2);
-  }
-  descriptors::close(fd);
 }
 
 }  // namespace
@@ -175,7 +172,8 @@ void place_screen(Addr framebuf, std::size_t bytes) {
   const std::uint32_t bpp = new_screen().widest_bytes;
   if (framebuf == 0) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
-    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
+    bytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
     framebuf = fbdev::map_scratch(bytes);
     if (framebuf == 0) bytes = 0;
   }
@@ -189,14 +187,24 @@ void place_screen(Addr framebuf, std::size_t bytes) {
 void setfbp() {
   static bool cleanup_registered = false;
   if (!cleanup_registered) {
-    on_fatal_signal(restore_virtual_height);
+    install_display_signals();
     on_fatal_signal(fbdev::report_cut_virtual);
     cleanup_registered = true;
   }
-  problem[0] = 0;
+  reset_display();
+  problem[0] = stood_in[0] = 0;
+  mode_set = false;
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
-  if (start_on(where, why, sizeof why)) return;
+  if (start_on(where, why, sizeof why)) {
+    if (where.owner_only)
+      std::snprintf(
+          stood_in, sizeof stood_in,
+          "There is no framebuffer device; the screen was drawn into the virtual framebuffer %s "
+          "(fbshot %s OUT.png shows it).\n",
+          where.path, where.path);
+    return;
+  }
   const fbdev::Location fallback = fbdev::default_virtual_location();
   if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, problem, 0)) {
     std::snprintf(problem, sizeof problem,
@@ -212,13 +220,21 @@ void setfbp() {
                       drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
 
-void nopage2() { restore_virtual_height(); }
+// The console as it was at start-up, whatever path the screen took: the
+// last picture presented, the display given back, the device's geometry.
+void nopage2() { display_to_console(); }
+
+void note_mode_set() { mode_set = true; }
 
 void report_framebuffer() {
-  if (problem[0] == 0) return;
-  std::fputs(problem, stderr);
+  char* said[] = {problem, display_problem(), mode_set ? stood_in : nullptr};
+  for (char* s : said) {
+    if (!s || s[0] == 0) continue;
+    std::fputs(s, stderr);
+    s[0] = 0;
+  }
   std::fflush(stderr);
-  problem[0] = 0;
+  mode_set = false;
 }
 
 }  // namespace fbrt

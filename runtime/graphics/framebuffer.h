@@ -6,8 +6,12 @@ namespace fbrt {
 // Opens and maps the framebuffer at start-up and fills the screen fields.
 void setfbp();
 
-// Puts the device's virtual height back to its visible height.
+// Gives the display back to the console at the geometry it had at start-up
+// (the virtual height included).
 void nopage2();
+
+// A screen mode was set (for the message about a stand-in framebuffer).
+void note_mode_set();
 
 // Writes at shutdown, after the terminal is restored, any message about the
 // framebuffer that the user must see (for example a device that could not be

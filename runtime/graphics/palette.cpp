@@ -6,6 +6,7 @@
 
 #include <fbrt/intrinsics.h>
 
+#include "graphics/display.h"
 #include "platform/framebuffer.h"
 
 namespace fbrt {
@@ -72,6 +73,10 @@ void build_default_palette(PalStruc& p) {
 
 int load_default_palette(int fd) {
   const PalStruc& p = statics.palstruc;
+  if (screen_emulated()) {
+    set_emulated_palette(p.start, p.len, p.palred, p.palgrn, p.palblu);
+    return 0;
+  }
   fb_cmap cmap{};
   cmap.start = p.start;
   cmap.len = p.len;
@@ -91,6 +96,12 @@ extern "C" std::int32_t intr90(std::int32_t reg, std::int32_t red, std::int32_t 
   dseg.grnval = static_cast<std::uint16_t>((green & 255) << 8);
   dseg.redval = static_cast<std::uint16_t>((red & 255) << 8);
   dseg.regstruc.start = static_cast<u32>(reg & 255);
+  // An emulated screen's registers are the library's own; the device (16
+  // or 32 bits) has none to set.
+  if (screen_emulated() && dseg.palfbfd != -1) {
+    set_emulated_palette(dseg.regstruc.start, 1, &dseg.redval, &dseg.grnval, &dseg.bluval);
+    return 0;
+  }
   fb_cmap cmap{};
   cmap.start = dseg.regstruc.start;
   cmap.len = dseg.regstruc.len;

@@ -12,6 +12,10 @@ namespace fbrt {
 // four (class 24 runs on a 32-bit device).
 std::uint32_t bytes_per_pixel(std::uint32_t depth);
 
+// Clears page 0 to zero bytes, row by row at the device's line length, and
+// puts the pen at (0, 0).
+void clear_page0();
+
 // Bytes of pixel memory behind framebuf (0 before start-up).
 std::size_t screen_bytes();
 

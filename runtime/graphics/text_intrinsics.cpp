@@ -3,10 +3,11 @@
 
 #include "core/dseg.h"
 #include "devices/dispatch.h"
+#include "graphics/attribute.h"
 
 extern "C" {
 
-void intr69(std::int32_t attribute) { fbrt::dseg.attrib = static_cast<std::uint32_t>(attribute); }
+void intr69(std::int32_t attribute) { fbrt::set_attribute(static_cast<std::uint32_t>(attribute)); }
 
 // The text ends at a byte 0 or at 0xA0, a packed text's marked space.
 void intr71(std::int32_t device, fbrt::Addr text) {

@@ -23,7 +23,7 @@ void select(const Location& where) {
 
 const Location& selected() { return current; }
 
-const Ops& ops() { return current.kind == Kind::linux_device ? linux_ops : virtual_ops; }
+const Ops& ops() { return current.kind == Kind::virtual_file ? virtual_ops : linux_ops; }
 
 int open_selected() { return ops().open(current); }
 

@@ -13,7 +13,9 @@
 
 namespace fbrt::fbdev {
 
-enum class Kind { linux_device, virtual_file };
+// A DRM/KMS device is not driven through these requests: the library
+// presents on it (platform/drm.h); its Ops are the kernel's, which refuse.
+enum class Kind { linux_device, virtual_file, drm_device };
 
 // Where the framebuffer is and how it is driven.
 struct Location {
@@ -50,9 +52,11 @@ struct Ops {
 extern const Ops linux_ops;
 extern const Ops virtual_ops;
 
-// $FRAMEBUFFER, else /dev/fb0; when neither is set nor exists, the per-user
-// virtual framebuffer (default_virtual_path). A character device is driven
-// for real; anything else (a regular file, a path not there yet) is virtual.
+// $FRAMEBUFFER, else /dev/fb0, else the first DRM device with a connected
+// display; when there is none of these, the per-user virtual framebuffer
+// (default_virtual_path). A character device is driven for real (a DRM one
+// through DRM); anything else (a regular file, a path not there yet) is
+// virtual.
 Location locate();
 
 // $XDG_RUNTIME_DIR/fbrt-fb0 when that directory is set, else

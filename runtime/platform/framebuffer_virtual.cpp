@@ -25,6 +25,9 @@ namespace {
 
 Geometry startup_geometry;
 bool refuse_geometry = false;
+// FBRT_VIRTUAL_KMS=1: the file plays the DRM core's fbdev emulation, as a
+// current Raspberry Pi runs it (see put_var_kms).
+bool kms_like = false;
 
 std::uint32_t line_bytes(const fb_var_screeninfo& v) { return v.xres_virtual * (v.bits_per_pixel / 8); }
 
@@ -174,6 +177,31 @@ int get_var(int fd, fb_var_screeninfo& var) {
   return 0;
 }
 
+// The DRM core's fbdev emulation, as measured with its drivers: one buffer
+// of the monitor's size and depth that never changes. No request at 8 bits
+// is granted; a request that fits inside the buffer at no more than its
+// depth is "accepted" with the buffer's own depth and virtual size, and only
+// the visible size taken; the line length stays that of the buffer.
+int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
+  const fb_var_screeninfo& own = h.var;
+  fb_var_screeninfo v = var;
+  if (v.bits_per_pixel == 8 || v.bits_per_pixel > own.bits_per_pixel || v.xres == 0 || v.yres == 0 ||
+      v.xres > own.xres_virtual || v.yres > own.yres_virtual || v.xres_virtual > own.xres_virtual ||
+      v.yres_virtual > own.yres_virtual)
+    return fail(EINVAL);
+  v.xres_virtual = own.xres_virtual;
+  v.yres_virtual = own.yres_virtual;
+  v.bits_per_pixel = own.bits_per_pixel;
+  v.red = own.red;
+  v.green = own.green;
+  v.blue = own.blue;
+  v.transp = own.transp;
+  var = v;
+  if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
+  h.var = v;
+  return write_header(fd, h) ? 0 : -1;
+}
+
 // What a driver's check_var does: the virtual size at least the visible
 // size, a depth it can show, everything inside video memory, the offsets
 // moved so the visible page stays inside the virtual screen.
@@ -181,6 +209,7 @@ int put_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
   if (!read_header(fd, h)) return -1;
   if (refuse_geometry) return fail(EINVAL);
+  if (kms_like) return put_var_kms(fd, h, var);
   fb_var_screeninfo v = var;
   if (v.xres == 0 || v.yres == 0) return fail(EINVAL);
   if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32) return fail(EINVAL);
@@ -208,6 +237,10 @@ int get_fix(int fd, fb_fix_screeninfo& fix) {
   fix.visual = h.var.bits_per_pixel == 8 ? FB_VISUAL_PSEUDOCOLOR : FB_VISUAL_TRUECOLOR;
   fix.ypanstep = 1;
   fix.line_length = h.line_length;
+  if (kms_like) {
+    std::memcpy(fix.id, "kms fbdev", 10);
+    fix.smem_len = h.var.yres_virtual * h.line_length;
+  }
   return 0;
 }
 
@@ -226,6 +259,8 @@ int put_cmap(int fd, const fb_cmap& cmap) {
   if (!read_header(fd, h)) return -1;
   const int bad = check_cmap(cmap);
   if (bad <= 0) return bad;
+  // The emulation keeps only the console's 16 colours at 16 and 32 bits.
+  if (kms_like && cmap.start + cmap.len > 16) return fail(EINVAL);
   const std::size_t n = cmap.len * sizeof(std::uint16_t);
   std::memcpy(h.red + cmap.start, cmap.red, n);
   std::memcpy(h.green + cmap.start, cmap.green, n);
@@ -248,18 +283,22 @@ int get_cmap(int fd, fb_cmap& cmap) {
 }
 
 // Like fb_pan_display: the visible page of the current geometry must lie
-// inside the virtual screen at the new offsets.
+// inside the virtual screen at the new offsets. The fbdev emulation scans
+// out the whole monitor's mode from the offset, which must then stay 0
+// (ENOSPC after an accepted smaller size).
 int pan(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
   if (!read_header(fd, h)) return -1;
   if (var.xoffset > h.var.xres_virtual - h.var.xres || var.yoffset > h.var.yres_virtual - h.var.yres)
     return fail(EINVAL);
+  if (kms_like && (var.xoffset != 0 || var.yoffset != 0)) return fail(ENOSPC);
   h.var.xoffset = var.xoffset;
   h.var.yoffset = var.yoffset;
   return write_header(fd, h) ? 0 : -1;
 }
 
-// There is no retrace to wait for; the request succeeds at once.
+// There is no retrace to wait for; the request succeeds at once (as the
+// fbdev emulation's does on drivers without vertical blank interrupts).
 int wait_vsync(int fd) {
   VirtualHeader h;
   return read_header(fd, h) ? 0 : -1;
@@ -369,6 +408,8 @@ void configure_virtual() {
   }
   const char* refuse = std::getenv("FBRT_VIRTUAL_REFUSE");
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
+  const char* kms = std::getenv("FBRT_VIRTUAL_KMS");
+  kms_like = kms && std::strcmp(kms, "1") == 0;
   may_wait_for_lock = 1;
 }
 

@@ -61,8 +61,11 @@ inline constexpr int kLockWaitMs = 2000;
 namespace fbrt::fbdev {
 
 // Reads the settings of the virtual framebuffer from the environment:
-// FBRT_VIRTUAL_MODE (start-up geometry of a new file) and FBRT_VIRTUAL_REFUSE
-// (1: every geometry request is refused, for fault tests). Called when the
+// FBRT_VIRTUAL_MODE (start-up geometry of a new file), FBRT_VIRTUAL_REFUSE
+// (1: every geometry request is refused, for fault tests) and
+// FBRT_VIRTUAL_KMS (1: it behaves like the DRM core's fbdev emulation: a
+// fixed geometry and depth, one page, nothing at 8 bits, 16 colour-map
+// entries). Called when the
 // virtual framebuffer is selected, so that the requests themselves read no
 // environment and stay async-signal-safe.
 void configure_virtual();

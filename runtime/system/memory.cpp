@@ -3,8 +3,9 @@
 
 #include <fbrt/intrinsics.h>
 
-#include "core/dseg.h"
-#include "platform/framebuffer.h"
+#include <linux/fb.h>
+
+#include "graphics/display.h"
 #include "system/fill.h"
 
 extern "C" {
@@ -25,7 +26,7 @@ void intr101(fbrt::Addr destination, std::int32_t value, std::uint32_t count) {
 
 std::int32_t intr102(std::int32_t flag) {
   using namespace fbrt;
-  return fbdev::ops().blank(dseg.fbfd, flag != 0 ? FB_BLANK_NORMAL : FB_BLANK_UNBLANK);
+  return blank_display(flag != 0 ? FB_BLANK_NORMAL : FB_BLANK_UNBLANK);
 }
 
 }  // extern "C"

@@ -241,23 +241,37 @@ TEST(Modes, ARefusedGeometryIsReportedAndDrawingStaysInTheMemory) {
   EXPECT_EQ(intr44(639, 959), 5);
 }
 
-TEST(Modes, AnUnmappableGeometryDrawsIntoMemoryNoDeviceShows) {
-  VirtualFb fb({.refuse = true});
-  const std::string out = output_of([] { intr84(4096, 4096, 8); });
-  EXPECT_NE(out.find("Error setting variable information.\n"), std::string::npos);
-  EXPECT_NE(out.find("Failed to mmap.\n"), std::string::npos);
-  ASSERT_NE(dseg.framebuf, 0u);
-  EXPECT_EQ(dseg.scrheight2, 8192u);
-  intr41(0, 0, 9);
-  intr41(4095, 8191, 10);
-  intr43(1, 0);
-  intr42(1, 8191, 11);
-  EXPECT_EQ(intr44(0, 0), 9);
-  EXPECT_EQ(intr44(1, 8000), 11);
-  EXPECT_EQ(intr44(4095, 8191), 10);
-  EXPECT_EQ(fb.memory(0, 1)[0], 0);
-  intr40();
-  EXPECT_EQ(intr44(4095, 8191), 10);  // page 1 is not cleared
+// A device that refuses every geometry and cannot show an emulated screen
+// (8 bits through a palette): drawing goes into memory no device shows,
+// bounded so that no operation walks more than both pages of the largest
+// mode at 4 bytes a pixel, however large the refused geometry.
+TEST(Modes, ARefusedGeometryDrawsIntoBoundedMemoryNoDeviceShows) {
+  constexpr std::uint64_t kBound = 1280ull * 1024 * 4 * 2;
+  struct Case {
+    std::int32_t width, height, depth;
+    std::uint32_t rows;  // drawable rows
+  };
+  const Case cases[] = {{4096, 4096, 8, 2560}, {1046, -2, 0, static_cast<std::uint32_t>(kBound / 1046)}};
+  for (const Case& c : cases) {
+    VirtualFb fb({.mode = "320x200x8", .refuse = true});
+    SCOPED_TRACE(c.width);
+    const std::string out = output_of([&] { intr84(c.width, c.height, c.depth); });
+    EXPECT_NE(out.find("Error setting variable information.\n"), std::string::npos);
+    EXPECT_NE(out.find("Failed to mmap.\n"), std::string::npos);
+    ASSERT_NE(dseg.framebuf, 0u);
+    EXPECT_EQ(dseg.scrheight2, c.rows);
+    EXPECT_LE(fbrt::screen_bytes(), kBound);
+    const std::int32_t last = static_cast<std::int32_t>(c.rows) - 1;
+    intr41(0, 0, 9);
+    intr41(c.width - 1, last, 10);
+    intr43(1, 0);
+    intr42(1, last, 11);
+    EXPECT_EQ(intr44(0, 0), 9);
+    EXPECT_EQ(intr44(1, last / 2), 11);
+    EXPECT_EQ(intr44(c.width - 1, last), 10);
+    EXPECT_EQ(intr44(0, last + 1), 0);
+    EXPECT_EQ(fb.memory(0, 1)[0], 0);
+  }
 }
 
 TEST(Modes, AScreenLargerThanTheMappingIsCutToIt) {
@@ -270,16 +284,20 @@ TEST(Modes, AScreenLargerThanTheMappingIsCutToIt) {
   EXPECT_EQ(dseg.scrheight2, 60u);
 }
 
-TEST(Modes, ExitPutsTheVirtualHeightBack) {
-  VirtualFb fb;
-  output_of([] { intr45(0x101); });
-  ASSERT_EQ(intr99(1), 0);
-  fbrt::nopage2();
-  const auto h = fb.header();
-  EXPECT_EQ(h.var.yres, 480u);
-  EXPECT_EQ(h.var.yres_virtual, 480u);
-  EXPECT_EQ(h.var.yoffset, 0u);
-  EXPECT_EQ(h.var.xres, 640u);
+TEST(Modes, ExitPutsTheStartUpGeometryBack) {
+  VirtualFb fb({.mode = "800x600x32"});
+  for (std::int32_t mode : {0x101, 3}) {
+    output_of([&] { intr45(mode); });
+    ASSERT_EQ(intr99(1), 0);
+    fbrt::nopage2();
+    const auto h = fb.header();
+    EXPECT_EQ(h.var.xres, 800u) << mode;
+    EXPECT_EQ(h.var.yres, 600u);
+    EXPECT_EQ(h.var.xres_virtual, 800u);
+    EXPECT_EQ(h.var.yres_virtual, 600u);
+    EXPECT_EQ(h.var.yoffset, 0u);
+    EXPECT_EQ(h.var.bits_per_pixel, 32u);
+  }
 }
 
 TEST(Modes, AFramebufferThatCannotBeUsedIsReportedAtShutdown) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "presenter_probe.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -232,22 +233,26 @@ TEST_F(ClockProcess, CtrlCAbortsAtTheMenuAndEndsTheClockLikeAnyKey) {
   EXPECT_EQ(geometry(), kStartup);
 }
 
-// A framebuffer that refuses the geometry: the library says so, and the clock
-// goes on drawing for its own idea of the screen until a key ends it.
-TEST_F(ClockProcess, ARefusedModeStillRunsTheClock) {
+// A framebuffer that refuses the geometry: the mode is emulated, so the
+// library has nothing to complain about, the device keeps its own geometry
+// and the clock runs until a key ends it.
+TEST_F(ClockProcess, ARefusedModeIsEmulated) {
+  if (!fbrt::test::presenter_runs()) GTEST_SKIP() << "programs run no threads under this emulator";
   auto env_refusing = env();
   env_refusing.push_back("FBRT_VIRTUAL_REFUSE=1");
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env_refusing);
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
-  ASSERT_TRUE(p.wait_for("Error setting variable information."));
+  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
   p.drain(200ms);
   EXPECT_TRUE(p.running());  // still in its time loop
   EXPECT_EQ(geometry(), kStartup);
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104);
+  EXPECT_EQ(p.output().find("Error setting variable information."), std::string::npos) << p.output();
+  EXPECT_EQ(geometry(), kStartup);
 }
 
 TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {

@@ -58,8 +58,10 @@ class Fault : public ::testing::Test {
   const std::string dir_ = temp_.path();
 };
 
+// A device that refuses every geometry and runs at 8 bits through a palette,
+// which the library cannot present an emulated screen on.
 TEST_F(Fault, FramebufferRefusingTheGeometry) {
-  auto p = clock({"FBRT_VIRTUAL_REFUSE=1"});
+  auto p = clock({"FBRT_VIRTUAL_REFUSE=1", "FBRT_VIRTUAL_MODE=640x480x8"});
   run_clock(p, "1");
   EXPECT_EQ(p.exit_code(), 104) << p.output() << p.errors();
   EXPECT_NE(p.output().find("Error setting variable information."), std::string::npos) << p.output();

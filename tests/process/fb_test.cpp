@@ -27,8 +27,9 @@ struct Rgb {
 
 class FbProcess : public testing::Test {
  protected:
+  // The scenario's picture stays until a key.
   PtyProcess run(const std::string& scenario) {
-    return PtyProcess({fbrt::test::app("tapp_fb"), scenario}, {screen_.env()});
+    return PtyProcess({fbrt::test::app("tapp_fb"), scenario, "shown"}, {screen_.env()});
   }
   // fbshot of the virtual framebuffer file, decoded.
   Image shot() {
@@ -51,8 +52,7 @@ Rgb at(const Image& img, std::uint32_t x, std::uint32_t y) {
 
 TEST_F(FbProcess, LinesPointsAndAPaletteRampAt8Bits) {
   auto p = run("palette");
-  p.wait();
-  ASSERT_EQ(p.exit_code(), 0) << p.errors();
+  ASSERT_TRUE(p.wait_for("R")) << p.errors();
   const Image img = shot();
   ASSERT_EQ(img.width, 640u);
   ASSERT_EQ(img.height, 480u);
@@ -71,11 +71,16 @@ TEST_F(FbProcess, LinesPointsAndAPaletteRampAt8Bits) {
     }
   }
   EXPECT_EQ(wrong, 0);
-  // After the run the virtual height is back to one screen.
-  EXPECT_EQ(header().var.yres_virtual, 480u);
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 0) << p.errors();
+  // After the run the device has its start-up geometry again.
+  EXPECT_EQ(header().var.xres, 1280u);
+  EXPECT_EQ(header().var.yres_virtual, 720u);
+  EXPECT_EQ(header().var.bits_per_pixel, 16u);
 }
 
-TEST_F(FbProcess, TheShownPageIsRenderedAndAKillPutsTheVirtualHeightBack) {
+TEST_F(FbProcess, TheShownPageIsRenderedAndAKillPutsTheStartUpGeometryBack) {
   auto p = run("page1");
   ASSERT_TRUE(p.wait_for("R"));
   EXPECT_EQ(header().var.yres_virtual, 960u);
@@ -87,7 +92,8 @@ TEST_F(FbProcess, TheShownPageIsRenderedAndAKillPutsTheVirtualHeightBack) {
   p.signal(SIGTERM);
   p.wait();
   EXPECT_EQ(p.term_signal(), SIGTERM);
-  EXPECT_EQ(header().var.yres_virtual, 480u);
+  EXPECT_EQ(header().var.xres, 1280u);
+  EXPECT_EQ(header().var.yres_virtual, 720u);
   EXPECT_EQ(header().var.yoffset, 0u);
 }
 
@@ -108,9 +114,11 @@ TEST_F(FbProcess, DirectColourDepths) {
   for (const Case& c : cases) {
     screen_.reset();
     auto p = run(c.scenario);
-    p.wait();
-    ASSERT_EQ(p.exit_code(), 0) << c.scenario << p.errors();
+    ASSERT_TRUE(p.wait_for("R")) << c.scenario << p.errors();
     const Image img = shot();
+    p.type("q");
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 0) << c.scenario << p.errors();
     ASSERT_EQ(img.width, 320u) << c.scenario;
     for (std::size_t x = 0; x < c.first_row.size(); ++x) {
       const Rgb got = at(img, static_cast<std::uint32_t>(x), 0), want = c.first_row[x];

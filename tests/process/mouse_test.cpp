@@ -45,17 +45,21 @@ std::vector<std::uint8_t> screen_with_arrow(int x0, int y0) {
   return s;
 }
 
-// Page 0 of the virtual framebuffer as another process sees it.
-std::vector<std::uint8_t> shown(const std::string& fb) {
+// Page 0 of the virtual framebuffer as another process sees it; after the
+// program, whose shutdown put the start-up geometry back, its memory read as
+// the program's own 640x480 page.
+enum class Geometry { program, any };
+std::vector<std::uint8_t> shown(const std::string& fb, Geometry g = Geometry::program) {
   std::vector<std::uint8_t> s(kWidth * kHeight);
   const int fd = open(fb.c_str(), O_RDONLY);
   if (fd < 0) return {};
   fbrt::fbdev::VirtualHeader h;
-  if (pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || h.var.xres != kWidth ||
-      h.var.bits_per_pixel != 8 || h.var.yoffset != 0)
+  if (pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
+      (g == Geometry::program && (h.var.xres != kWidth || h.var.bits_per_pixel != 8 || h.var.yoffset != 0)))
     s.clear();
+  const off_t line = g == Geometry::program ? static_cast<off_t>(h.line_length) : off_t{kWidth};
   for (int y = 0; y < kHeight && !s.empty(); ++y)
-    if (pread(fd, &s[y * kWidth], kWidth, h.header_bytes + off_t{y} * h.line_length) != kWidth)
+    if (pread(fd, &s[y * kWidth], kWidth, h.header_bytes + off_t{y} * line) != kWidth)
       s.clear();
   close(fd);
   return s;
@@ -93,7 +97,7 @@ TEST(MouseProcess, PointerFollowsTheMouseAndShutdownHidesIt) {
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 0);
-  EXPECT_EQ(shown(fb), screen_with_arrow(-1, 0));
+  EXPECT_EQ(shown(fb, Geometry::any), screen_with_arrow(-1, 0));
   EXPECT_EQ(p.errors(), "");
 }
 

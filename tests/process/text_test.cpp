@@ -18,10 +18,12 @@ TEST(TextProcess, APageOfEveryCodeInEachFontThatScrolls) {
   const fbrt::test::TempDir dir;
   const std::string fb = dir / "text.fb", png = dir / "text.png";
   fbrt::test::PtyProcess p({fbrt::test::app("tapp_text")}, {"FRAMEBUFFER=" + fb});
-  p.wait();
-  ASSERT_EQ(p.exit_code(), 0) << p.errors();
+  ASSERT_TRUE(p.wait_for("R")) << p.errors();
   const std::string cmd = fbrt::test::built("tools/fbshot/fbshot") + " '" + fb + "' '" + png + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  p.type("q");
+  p.wait();
+  ASSERT_EQ(p.exit_code(), 0) << p.errors();
   fbrt::test::Image img;
   ASSERT_TRUE(fbrt::test::read_png(png, img));
   EXPECT_TRUE(fbrt::test::matches_golden("text-page", img));

@@ -1,25 +1,51 @@
 #include "support/children.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fbrt::test {
 
+namespace {
+
+// A bounded wait for a child: one that hangs counts as one that failed.
+bool child_succeeds(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
+}  // namespace
+
 bool forked_children_run() {
   static const bool run = [] {
     const pid_t pid = fork();
     if (pid == 0) _exit(0);
     if (pid < 0) return false;
-    int status = 0;
-    // A bounded wait: a child that hangs counts as one that does not run.
-    for (int i = 0; i < 200; ++i) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      usleep(10000);
+    return child_succeeds(pid);
+  }();
+  return run;
+}
+
+bool threads_run() {
+  static const bool run = [] {
+    if (!forked_children_run()) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      pthread_t t;
+      const auto nothing = [](void*) -> void* { return nullptr; };
+      _exit(pthread_create(&t, nullptr, nothing, nullptr) == 0 && pthread_join(t, nullptr) == 0
+                ? 0
+                : 1);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
+    if (pid < 0) return false;
+    return child_succeeds(pid);
   }();
   return run;
 }

@@ -7,4 +7,9 @@ namespace fbrt::test {
 
 bool forked_children_run();
 
+// Whether a thread can be started here: under qemu-user (the cross builds)
+// a program that starts one crashes or hangs on some hosts, so tests of the
+// presenter thread skip there. Asked in a child, which may crash instead.
+bool threads_run();
+
 }  // namespace fbrt::test

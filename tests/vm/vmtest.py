@@ -3,7 +3,7 @@
 first virtual console, in order. Exit status: 0 all passed, 1 a scenario
 failed, 77 the kernel could not be had here or every scenario was skipped.
 
-  vmtest.py --build-dir BUILD [--boot NAME] [--keep DIR] [--run-pending] SCENARIO...
+  vmtest.py --build-dir BUILD [--boot NAME] [--keep DIR] SCENARIO...
 
 The boots are in vmlib/boots.py: vfb (the default), bochs, cirrus, virtio,
 drm and arm64."""
@@ -24,15 +24,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vmlib import boots, guest, kernel, machine, session  # noqa: E402
 
 SKIP = 77
-
-# Scenarios that expect the right picture on a display the kernel's own DRM
-# driver runs: the emulated video modes, their presenter, the DRM backend and
-# the console put back, which are not in the library yet. They are reported
-# as skipped with this reason, and run anyway with --run-pending (which is
-# how the pictures of today are recorded). Empty this set once the library
-# has them.
-NEEDS_EMULATED_MODES = {"face", "flips", "restored"}
-PENDING_REASON = "needs the emulated video modes and the DRM backend, not in the library yet"
 
 # The guest starts on the date of the golden clock pictures; scenarios/clock.py
 # sets the second it compares.
@@ -70,19 +61,10 @@ def main():
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--boot", default="vfb", choices=sorted(boots.BOOTS))
     ap.add_argument("--keep", help="folder for what the guest produced")
-    ap.add_argument("--run-pending", action="store_true",
-                    help="also run the scenarios that wait for library work")
     ap.add_argument("scenarios", nargs="+")
     args = ap.parse_args()
     boot = boots.BOOTS[args.boot]
 
-    runnable = [name for name in args.scenarios
-                if args.run_pending or name not in NEEDS_EMULATED_MODES]
-    for name in args.scenarios:
-        if name not in runnable:
-            print("%s: SKIPPED (%s)" % (name, PENDING_REASON))
-    if not runnable:
-        return SKIP
     if not shutil.which(boot.qemu[0]):
         print("SKIP: %s is not installed (scripts/setup installs it)" % boot.qemu[0])
         return SKIP
@@ -104,7 +86,7 @@ def main():
         print("SKIP: no busybox for the guest: %s" % e)
         return SKIP
 
-    modules = [importlib.import_module("scenarios." + name) for name in runnable]
+    modules = [importlib.import_module("scenarios." + name) for name in args.scenarios]
     failures = ["the machine did not come up"]
     try:
         started = time.monotonic()
@@ -115,7 +97,7 @@ def main():
                   flush=True)
             s = session.Session(vm, keep, boot)
             failures = s.failures
-            for name, module in zip(runnable, modules):
+            for name, module in zip(args.scenarios, modules):
                 run_scenario(s, name, module)
     except machine.GuestError as e:
         failures.append(str(e))

@@ -32,13 +32,54 @@ void wait_to_be_killed() {
   for (;;) pause();
 }
 
+// The picture is the device's only while the program runs: shutdown puts
+// the start-up geometry back. With a second word "shown" the program writes
+// "R" once it is drawn and ends on a key.
+bool hold = false;
+void show_until_a_key() {
+  if (!hold) return;
+  intr8(0, 'R');
+  intr7(1);
+}
+
+// Mode 0x13 with page 0 in register 1 and page 1 in register 2, red and
+// green. Each step writes a letter once it is presented and waits for a key:
+// A page 0, B page 1, C register 2 turned blue, D page 0 again.
+void pages_and_palette() {
+  intr45(0x13);
+  for (int y = 0; y < 400; ++y) {
+    intr43(0, y);
+    intr42(319, y, y < 200 ? 1 : 2);
+  }
+  intr90(1, 255, 0, 0);
+  intr90(2, 0, 255, 0);
+  const auto step = [](char letter) {
+    intr98();
+    intr8(0, letter);
+    intr7(1);
+  };
+  step('A');
+  intr99(1);
+  step('B');
+  intr90(2, 0, 0, 255);
+  step('C');
+  intr99(0);
+  step('D');
+}
+
 }  // namespace
 
 extern "C" std::int32_t progrm() {
   const std::string w = testapp::word();
+  hold = testapp::word() == "shown";
   if (w == "palette") {
     draw_palette_picture();
+    show_until_a_key();
     return 0;
+  }
+  if (w == "pages") {
+    pages_and_palette();
+    return intr45(3);
   }
   if (w == "page1") {
     intr45(0x101);
@@ -56,6 +97,7 @@ extern "C" std::int32_t progrm() {
       for (int i = 0; i < 5; ++i) intr41(i, 0, colours16[i]);
     else
       for (int i = 0; i < 4; ++i) intr41(i, 0, colours32[i]);
+    show_until_a_key();
     return 0;
   }
   if (w == "header-poke") {

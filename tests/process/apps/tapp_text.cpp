@@ -43,5 +43,8 @@ extern "C" std::int32_t progrm() {
     intr11(6, n);
     intr9(6);
   }
+  // Shutdown puts the start-up geometry back: the page is looked at first.
+  intr8(0, 'R');
+  intr7(1);
   return 0;
 }

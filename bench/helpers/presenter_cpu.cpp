@@ -1,0 +1,119 @@
+// The presenter's processor time while tubeclock shows its face in an
+// emulated mode: the clock runs on a pseudo-terminal and a virtual
+// framebuffer that plays a KMS fbdev device (FBRT_VIRTUAL_KMS), and the
+// presenter thread's own run time (the kernel's per-thread schedstat, in
+// nanoseconds) is read at the start and the end of a stretch of seconds.
+//
+//   fbrt_presenter_cpu TUBECLOCK [SECONDS [DEVICE]]   DEVICE e.g. 1920x1080x16
+#include <dirent.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The thread of `pid` called `name`, or an empty string.
+std::string thread_named(pid_t pid, const std::string& name) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream comm(dir + "/" + e->d_name + "/comm");
+    std::string c;
+    if (std::getline(comm, c) && c == name) found = dir + "/" + e->d_name;
+  }
+  closedir(d);
+  return found;
+}
+
+// The thread's schedstat: nanoseconds it has run, nanoseconds it waited to
+// run, and the times it was put on a processor (its wake-ups, near enough).
+struct Sched {
+  long long run_ns = -1, wait_ns = -1, slices = -1;
+};
+Sched sched(const std::string& task) {
+  std::ifstream s(task + "/schedstat");
+  Sched r;
+  s >> r.run_ns >> r.wait_ns >> r.slices;
+  return r;
+}
+
+void drain(int master) {
+  char buf[4096];
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fbrt_presenter_cpu TUBECLOCK [SECONDS [DEVICE]]\n");
+    return 2;
+  }
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
+  const char* device = argc > 3 ? argv[3] : "1920x1080x16";
+  std::printf(
+      "key  mode        presenter ms/s  wake-ups/s  (over %.0f s on a %s KMS-like device)\n",
+      seconds, device);
+  for (char key = '0'; key <= '4'; ++key) {
+    const std::string fb = "/tmp/fbrt-presenter-cpu-" + std::to_string(getpid());
+    unlink(fb.c_str());
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) return 1;
+    if (pid == 0) {
+      setenv("FRAMEBUFFER", fb.c_str(), 1);
+      setenv("FBRT_VIRTUAL_KMS", "1", 1);
+      setenv("FBRT_VIRTUAL_MODE", device, 1);
+      execl(argv[1], argv[1], static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(500ms);
+    const std::string choice = std::string(1, key) + "\r";
+    if (write(master, choice.data(), choice.size()) != static_cast<ssize_t>(choice.size()))
+      return 1;
+    std::string task;
+    for (int i = 0; i < 100 && task.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      task = thread_named(pid, "fbrt-present");
+    }
+    if (task.empty()) {
+      std::fprintf(stderr, "no presenter thread in the clock for key %c\n", key);
+      kill(pid, SIGKILL);
+      return 1;
+    }
+    // The first frames (all of the face) are not what a second of clock costs.
+    std::this_thread::sleep_for(1s);
+    const Sched before = sched(task);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const Sched after = sched(task);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    static const char* modes[] = {"320x200", "640x480", "800x600", "1024x768", "1280x1024"};
+    std::printf("%c    %-10s  %8.3f        %6.1f\n", key, modes[key - '0'],
+                static_cast<double>(after.run_ns - before.run_ns) / 1e6 / wall,
+                static_cast<double>(after.slices - before.slices) / wall);
+    std::fflush(stdout);
+    if (write(master, "q", 1) != 1) return 1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    drain(master);
+    close(master);
+    unlink(fb.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,116 @@
+// Turning a page of an emulated screen into a display's own pixels: where
+// the picture lands (a whole scale factor, or the best fit below one,
+// centred) and the conversion of one row into the device's bit fields.
+#pragma once
+
+#include <linux/fb.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace fbrt::present {
+
+// Where a w x h picture lands on a W x H display. With `factor` >= 1 every
+// source pixel is a factor x factor block; with 0 the picture is scaled down
+// to width x height. Everything outside it is black.
+struct Placement {
+  std::uint32_t factor = 1;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t left = 0;
+  std::uint32_t top = 0;
+};
+Placement place(std::uint32_t w, std::uint32_t h, std::uint32_t display_w, std::uint32_t display_h);
+
+// A display's pixels: 2, 3 or 4 bytes each, the colours where its bit fields
+// say (the kernel's fb_bitfield: offset and length of each component).
+struct DeviceFormat {
+  std::uint32_t bytes_per_pixel = 4;
+  fb_bitfield red{16, 8, 0};
+  fb_bitfield green{8, 8, 0};
+  fb_bitfield blue{0, 8, 0};
+};
+
+// How far each 16-bit component moves to reach its field: right by `*_cut`,
+// then left by `*_at`.
+struct FieldShifts {
+  std::uint32_t red_cut = 8, red_at = 16;
+  std::uint32_t green_cut = 8, green_at = 8;
+  std::uint32_t blue_cut = 8, blue_at = 0;
+};
+
+// The 256 registers of an emulated palette, 16-bit components as the
+// kernel's colour map holds them.
+struct Palette {
+  std::uint16_t red[256] = {};
+  std::uint16_t green[256] = {};
+  std::uint16_t blue[256] = {};
+};
+
+// Converts rows of a source of `src_bytes_per_pixel` (1: palette indices,
+// 2: 5:6:5, 4: 0xAARRGGBB) and `width` x `height` pixels to a display.
+class Converter {
+ public:
+  Converter(std::uint32_t width, std::uint32_t height, std::uint32_t src_bytes_per_pixel,
+            const DeviceFormat& device, std::uint32_t display_w, std::uint32_t display_h);
+
+  // Palette sources only: the device pixel of every register.
+  void set_palette(const Palette& p);
+
+  const Placement& placement() const { return placement_; }
+  std::uint32_t source_height() const { return height_; }
+  std::uint32_t source_row_bytes() const { return width_ * src_bpp_; }
+  // Bytes one display row of the picture takes.
+  std::uint32_t picture_row_bytes() const { return placement_.width * device_.bytes_per_pixel; }
+
+  // Writes source row `src` as one display row of the picture, from `dst`
+  // (the picture's left edge in that display row).
+  void row(const std::uint8_t* src, std::uint8_t* dst) const { convert_(*this, src, dst); }
+
+  // The source row that display row `top + y` of the picture shows, for y in
+  // [0, placement().height).
+  std::uint32_t source_row(std::uint32_t y) const;
+
+  // Writes into `frame` (display rows `line` bytes apart) every picture row
+  // whose source row of `source` is marked in `marked` or `also` (each one
+  // flag a source row; a null `marked` marks them all). Stops when `halt`
+  // is no longer 0, before the next row.
+  struct Written {
+    std::uint32_t top = 0;  // display rows [top, bottom) written
+    std::uint32_t bottom = 0;
+    bool complete = true;
+  };
+  Written write(const std::uint8_t* source, const std::uint8_t* marked, const std::uint8_t* also,
+                std::uint8_t* frame, std::uint32_t line, const std::atomic<int>& halt) const;
+
+ private:
+  using Fn = void (*)(const Converter&, const std::uint8_t*, std::uint8_t*);
+  template <std::size_t N, class Pixel>
+  static Fn choose();
+  template <std::size_t N, class Pixel>
+  static void convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
+
+  std::uint32_t width_, height_, src_bpp_;
+  DeviceFormat device_;
+  FieldShifts shifts_;
+  Placement placement_;
+  std::vector<std::uint32_t> columns_;      // source column of each picture column when scaled down
+  mutable std::vector<std::uint8_t> made_;  // the display row converted last
+  std::uint32_t lut_[256] = {};
+  // Each register's device pixel twice over, for the factor 2 of the
+  // clock's modes on the usual monitors: one store a source pixel.
+  std::uint64_t twice_[256] = {};
+  Fn convert_ = nullptr;
+  // Both display rows of a source row at once, where there is a way for it.
+  void (*both_rows_)(const std::uint64_t*, const std::uint8_t*, std::uint8_t*, std::uint8_t*,
+                     std::uint32_t) = nullptr;
+  // At 2 bytes a pixel, the four display pixels of every two indices.
+  std::vector<std::uint64_t> pairs_;
+};
+
+// The device pixel of 16-bit components, each cut to its field's length.
+std::uint32_t pack(const DeviceFormat& f, std::uint32_t red16, std::uint32_t green16,
+                   std::uint32_t blue16);
+
+}  // namespace fbrt::present

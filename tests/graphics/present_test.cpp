@@ -1,0 +1,199 @@
+// The presenter's parts on their own: where a picture lands on a display,
+// how a row becomes the device's pixels, and which rows are found changed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/present_convert.h"
+#include "platform/present_scan.h"
+
+namespace {
+
+using namespace fbrt::present;
+
+TEST(Placement, WholeFactorsCentredAndTheBestFitBelowOne) {
+  struct Case {
+    std::uint32_t w, h, W, H;
+    Placement want;
+  };
+  const Case cases[] = {
+      {640, 480, 1920, 1080, {2, 1280, 960, 320, 60}},
+      {320, 200, 1920, 1080, {5, 1600, 1000, 160, 40}},
+      {1280, 1024, 1920, 1080, {1, 1280, 1024, 320, 28}},
+      {1920, 1080, 1920, 1080, {1, 1920, 1080, 0, 0}},
+      // Below 1x: the smaller ratio, 600 / 1024 here, as an exact fraction.
+      {1280, 1024, 800, 600, {0, 750, 600, 25, 0}},
+      {1024, 768, 800, 800, {0, 800, 600, 0, 100}},
+      {100000, 1, 1920, 1080, {0, 1920, 1, 0, 539}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = place(c.w, c.h, c.W, c.H);
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.W << "x" << c.H);
+    EXPECT_EQ(p.factor, c.want.factor);
+    EXPECT_EQ(p.width, c.want.width);
+    EXPECT_EQ(p.height, c.want.height);
+    EXPECT_EQ(p.left, c.want.left);
+    EXPECT_EQ(p.top, c.want.top);
+  }
+}
+
+DeviceFormat rgb565() { return {2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}}; }
+DeviceFormat xrgb8888() { return {4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}}; }
+DeviceFormat bgr888() { return {3, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}}; }
+DeviceFormat rgb555() { return {2, {10, 5, 0}, {5, 5, 0}, {0, 5, 0}}; }
+
+std::uint32_t pixel_at(const std::vector<std::uint8_t>& row, std::uint32_t x, std::uint32_t bpp) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, row.data() + x * bpp, bpp);
+  return v;
+}
+
+// One source pixel through a 1x converter to each kind of device.
+TEST(Conversion, EachSourceDepthToEachDeviceFormat) {
+  Palette pal;
+  pal.red[7] = 0xFF00;
+  pal.green[7] = 0x8000;
+  pal.blue[7] = 0x1234;
+  struct Case {
+    const char* what;
+    std::uint32_t src_bpp;
+    std::uint32_t src;  // the source pixel
+    DeviceFormat dev;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      // Palette components c become c >> (16 - length).
+      {"palette to 5:6:5", 1, 7, rgb565(), 31u << 11 | 32u << 5 | 2u},
+      {"palette to 8888", 1, 7, xrgb8888(), 0xFF8012},
+      {"palette to 888 in BGR order", 1, 7, bgr888(), 0x1280FF},
+      {"palette to 5:5:5", 1, 7, rgb555(), 31u << 10 | 16u << 5 | 2u},
+      // 5:6:5 components widen by repeating their top bits.
+      {"5:6:5 to 8888", 2, 0x8410, xrgb8888(), 0x848284},
+      {"5:6:5 white to 8888", 2, 0xFFFF, xrgb8888(), 0xFFFFFF},
+      {"5:6:5 to itself", 2, 0xF81F, rgb565(), 0xF81F},
+      {"5:6:5 to 5:5:5", 2, 0x07E0, rgb555(), 31u << 5},
+      {"8888 to 5:6:5", 4, 0xFF12F0A8, rgb565(),
+       (0x12u >> 3) << 11 | (0xF0u >> 2) << 5 | 0xA8u >> 3},
+      {"8888 to itself keeps the top byte", 4, 0xFF123456, xrgb8888(), 0xFF123456},
+      {"8888 to 888", 4, 0x00ABCDEF, bgr888(), 0xEFCDAB},
+  };
+  for (const Case& c : cases) {
+    Converter conv(1, 1, c.src_bpp, c.dev, 1, 1);
+    conv.set_palette(pal);
+    std::uint8_t src[4];
+    std::memcpy(src, &c.src, 4);
+    std::vector<std::uint8_t> out(8, 0xEE);
+    conv.row(src, out.data());
+    EXPECT_EQ(pixel_at(out, 0, c.dev.bytes_per_pixel), c.want) << c.what;
+    EXPECT_EQ(out[c.dev.bytes_per_pixel], 0xEE) << c.what << ": wrote past the pixel";
+  }
+}
+
+// A row of distinct pixels, enlarged and reduced: every display pixel takes
+// the source pixel the scaling rule names.
+TEST(Conversion, RowsAreScaledUpAndDownPixelForPixel) {
+  Palette pal;
+  for (int i = 0; i < 256; ++i) pal.blue[i] = static_cast<std::uint16_t>(i << 8);
+  struct Case {
+    std::uint32_t w, W, H;
+  };
+  for (const Case& c :
+       {Case{10, 30, 3}, Case{10, 20, 2}, Case{10, 10, 1}, Case{10, 7, 1}, Case{7, 3, 3}}) {
+    Converter conv(c.w, 1, 1, xrgb8888(), c.W, c.H);
+    conv.set_palette(pal);
+    std::vector<std::uint8_t> src(c.w);
+    for (std::uint32_t x = 0; x < c.w; ++x) src[x] = static_cast<std::uint8_t>(10 + x);
+    const Placement& p = conv.placement();
+    std::vector<std::uint8_t> out(std::size_t{p.width} * 4 + 4, 0xEE);
+    conv.row(src.data(), out.data());
+    for (std::uint32_t X = 0; X < p.width; ++X) {
+      const std::uint32_t sx = p.factor ? X / p.factor : X * c.w / p.width;
+      EXPECT_EQ(pixel_at(out, X, 4), 10 + sx) << c.w << " on " << c.W << " at " << X;
+    }
+    EXPECT_EQ(out[std::size_t{p.width} * 4], 0xEE) << c.w << " on " << c.W;
+  }
+}
+
+TEST(Conversion, DisplayRowsNameTheirSourceRows) {
+  const Converter up(4, 3, 1, xrgb8888(), 12, 9);  // factor 3
+  EXPECT_EQ(up.source_row(0), 0u);
+  EXPECT_EQ(up.source_row(2), 0u);
+  EXPECT_EQ(up.source_row(3), 1u);
+  EXPECT_EQ(up.source_row(8), 2u);
+  const Converter down(10, 10, 1, xrgb8888(), 4, 4);  // 4 x 4
+  for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(down.source_row(y), y * 10 / 4) << y;
+}
+
+class ScanTest : public testing::Test {
+ protected:
+  static constexpr std::uint32_t kRowBytes = 640, kRows = 100;
+  void SetUp() override {
+    page_.assign(std::size_t{kRowBytes} * kRows, 0);
+    scanner_.reset(kRowBytes, kRows);
+  }
+  void paint(std::uint32_t first_row, std::uint32_t rows, std::uint32_t x, std::uint8_t v) {
+    for (std::uint32_t y = first_row; y < first_row + rows; ++y)
+      page_[std::size_t{y} * kRowBytes + x] = v;
+  }
+  std::vector<std::uint32_t> changed_rows() const {
+    std::vector<std::uint32_t> r;
+    for (std::uint32_t y = 0; y < kRows; ++y)
+      if (scanner_.changed()[y]) r.push_back(y);
+    return r;
+  }
+  bool copy_is_page() const {
+    return std::memcmp(scanner_.copy(), page_.data(), page_.size()) == 0;
+  }
+  std::vector<std::uint8_t> page_;
+  Scanner scanner_;
+};
+
+std::vector<std::uint32_t> rows(std::uint32_t from, std::uint32_t count) {
+  std::vector<std::uint32_t> r;
+  for (std::uint32_t y = from; y < from + count; ++y) r.push_back(y);
+  return r;
+}
+
+TEST_F(ScanTest, AChangeABandTallIsFoundWholeInTheNextScan) {
+  // Anywhere against the bands, at any phase of the sampling.
+  for (std::uint32_t first : {0u, 3u, 13u, 80u}) {
+    for (int phase = 0; phase < 3; ++phase) {
+      scanner_.scan(page_.data(), Scanner::Scope::sample);
+      paint(first, Scanner::kBand + (first % 3), 17, static_cast<std::uint8_t>(first + phase + 1));
+      scanner_.scan(page_.data(), Scanner::Scope::sample);
+      EXPECT_EQ(changed_rows(), rows(first, Scanner::kBand + (first % 3)))
+          << first << " phase " << phase;
+      EXPECT_TRUE(copy_is_page());
+      scanner_.scan(page_.data(), Scanner::Scope::sample);
+      EXPECT_FALSE(scanner_.any()) << "found again what was presented";
+    }
+  }
+}
+
+TEST_F(ScanTest, AThinChangeIsFoundWithinABandOfScansAndAllFindsItAtOnce) {
+  paint(41, 1, 639, 9);
+  std::uint32_t scans = 0;
+  while (!scanner_.any() && scans < Scanner::kBand) {
+    scanner_.scan(page_.data(), Scanner::Scope::sample);
+    ++scans;
+  }
+  EXPECT_EQ(changed_rows(), rows(41, 1)) << "after " << scans << " scans";
+  paint(77, 1, 0, 5);
+  paint(2, 1, 300, 5);
+  scanner_.scan(page_.data(), Scanner::Scope::all);
+  EXPECT_EQ(changed_rows(), (std::vector<std::uint32_t>{2, 77}));
+  EXPECT_TRUE(copy_is_page());
+}
+
+TEST_F(ScanTest, TakingAllCopiesThePageAndMarksEveryRow) {
+  paint(0, kRows, 5, 1);
+  scanner_.take_all(page_.data());
+  EXPECT_EQ(changed_rows(), rows(0, kRows));
+  EXPECT_TRUE(copy_is_page());
+  scanner_.scan(page_.data(), Scanner::Scope::all);
+  EXPECT_FALSE(scanner_.any());
+}
+
+}  // namespace
