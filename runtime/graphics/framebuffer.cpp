@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/dseg.h"
+#include "core/window.h"
 #include "core/signals.h"
 #include "graphics/depth.h"
 #include "graphics/display.h"
@@ -129,7 +130,7 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   // A screen larger than the host's address space (a 32-bit host) is refused
   // for the same reason a driver refuses more than its memory.
   errno = bytes > SIZE_MAX ? EINVAL : 0;
-  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
+  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
                   v.yres, v.bits_per_pixel,
@@ -174,7 +175,7 @@ void place_screen(Addr framebuf, std::size_t bytes) {
     const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
     bytes = static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
-    framebuf = fbdev::map_scratch(bytes);
+    framebuf = fbdev::map_scratch(bytes, window::map_shared);
     if (framebuf == 0) bytes = 0;
   }
   dseg.framebuf = framebuf;

@@ -9,6 +9,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/window.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/cursor.h"
@@ -130,7 +131,7 @@ Screen map_device(int fd) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_fix(fd, f) != 0) message("Error reading fixed information.");
   const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * 2 * (v.bits_per_pixel / 8);
-  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes));
+  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
   if (fb == 0) message("Failed to mmap.");
   dseg.bytesPerLine = f.line_length;
   return {fb, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX))};

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/window.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt::fbdev {
@@ -27,11 +26,11 @@ const Ops& ops() { return current.kind == Kind::virtual_file ? virtual_ops : lin
 
 int open_selected() { return ops().open(current); }
 
-Addr map_scratch(std::size_t bytes) {
+Addr map_scratch(std::size_t bytes, Place place) {
   const int fd = memfd_create("fbrt-scratch", MFD_CLOEXEC);
   if (fd < 0) return 0;
   Addr a = 0;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) a = window::map_shared(fd, bytes);
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) a = place(fd, bytes, 0);
   // The mapping keeps the memory alive.
   close(fd);
   return a;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <linux/fb.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,12 @@ struct Location {
   char path[256] = {};
 };
 
+// Where a mapping of pixel memory goes: the caller maps `bytes` of the open
+// file `fd` from `offset` (the application window's framebuffer place) and
+// returns the application address, or 0 when the kernel refuses. The
+// platform decides what to map; the caller, where.
+using Place = Addr (*)(int fd, std::size_t bytes, off_t offset);
+
 // The requests of one kind. Each returns what the ioctl would: 0 (or the
 // non-negative result) on success, -1 with errno set on failure. All of them
 // are async-signal-safe except map.
@@ -44,9 +51,9 @@ struct Ops {
   int (*pan)(int fd, fb_var_screeninfo& var);
   int (*wait_vsync)(int fd);
   int (*blank)(int fd, int how);
-  // Maps `bytes` of pixel memory at the framebuffer place of the window and
-  // returns its address, or 0 when refused.
-  Addr (*map)(int fd, std::size_t bytes);
+  // Maps `bytes` of pixel memory through `place` and returns the address of
+  // the first pixel, or 0 when refused.
+  Addr (*map)(int fd, std::size_t bytes, Place place);
 };
 
 extern const Ops linux_ops;
@@ -76,8 +83,8 @@ int open_selected();
 
 namespace fbrt::fbdev {
 
-// Pixel memory that no device shows, at the framebuffer place of the window,
-// for drawing to land in when the device cannot be mapped. 0 on failure.
-Addr map_scratch(std::size_t bytes);
+// Pixel memory that no device shows, mapped through `place`, for drawing to
+// land in when the device cannot be mapped. 0 on failure.
+Addr map_scratch(std::size_t bytes, Place place);
 
 }  // namespace fbrt::fbdev

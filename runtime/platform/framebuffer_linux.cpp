@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "core/window.h"
 #include "platform/framebuffer.h"
 
 namespace fbrt::fbdev {
@@ -38,7 +37,7 @@ int wait_vsync(int fd) {
 
 int blank(int fd, int how) { return ioctl(fd, FBIOBLANK, how); }
 
-Addr map(int fd, std::size_t bytes) { return window::map_shared(fd, bytes); }
+Addr map(int fd, std::size_t bytes, Place place) { return place(fd, bytes, 0); }
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/window.h"
 #include "platform/framebuffer.h"
 
 namespace fbrt::fbdev {
@@ -329,7 +328,7 @@ Mapped mapped;
 // larger than the header (16 KiB and 64 KiB pages on some ARM kernels) the
 // pixels cannot start a mapping; the header page is mapped in front of them
 // there, as the file lays them out.
-Addr map(int fd, std::size_t bytes) {
+Addr map(int fd, std::size_t bytes, Place place) {
   VirtualHeader h;
   if (!read_header(fd, h)) return 0;
   if (bytes == 0 || bytes > h.memory_bytes) {
@@ -345,8 +344,8 @@ Addr map(int fd, std::size_t bytes) {
   }
   const long page = sysconf(_SC_PAGESIZE);
   const bool pixels_alone = page > 0 && h.header_bytes % static_cast<std::uint32_t>(page) == 0;
-  const Addr a = pixels_alone ? window::map_shared(fd, bytes, static_cast<off_t>(h.header_bytes))
-                              : window::map_shared(fd, h.header_bytes + bytes);
+  const Addr a = pixels_alone ? place(fd, bytes, static_cast<off_t>(h.header_bytes))
+                              : place(fd, h.header_bytes + bytes, 0);
   if (a == 0) return 0;
   mapped = Mapped{fd, st.st_dev, st.st_ino, end};
   return pixels_alone ? a : a + h.header_bytes;

@@ -217,7 +217,7 @@ TEST_F(VirtualDevice, MapsOnlyMemoryThereIsAndSaysWhyNot) {
   for (const Case& c : cases) {
     ASSERT_EQ(ftruncate(fd_, c.file_bytes), 0);
     errno = 0;
-    const fbrt::Addr a = virtual_ops.map(fd_, c.map_bytes);
+    const fbrt::Addr a = virtual_ops.map(fd_, c.map_bytes, fbrt::window::map_shared);
     EXPECT_EQ(a != 0, c.err == 0) << c.file_bytes << " " << c.map_bytes;
     if (c.err != 0) {
       EXPECT_EQ(errno, c.err) << c.file_bytes << " " << c.map_bytes;
@@ -227,7 +227,7 @@ TEST_F(VirtualDevice, MapsOnlyMemoryThereIsAndSaysWhyNot) {
 }
 
 TEST_F(VirtualDevice, OnlyThePixelsAreMappedSoStrayWritesCannotReachTheHeader) {
-  const fbrt::Addr a = virtual_ops.map(fd_, 4096);
+  const fbrt::Addr a = virtual_ops.map(fd_, 4096, fbrt::window::map_shared);
   ASSERT_NE(a, 0u);
   fbrt::poke8(a, 0x5A);
   if constexpr (fbrt::window::kReserved) {
