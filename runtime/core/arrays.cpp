@@ -45,7 +45,7 @@ bool build(const Builder& b, Addr var) {
     const std::uint64_t bytes = std::uint64_t{d} * unit;
     if (bytes > 0xFFFFFFFFu) return false;
     if (b.code == 8) poke32(slot + 4, 0x3FF00000);
-    const Addr start = heapptr;
+    const Addr start = host.heapptr;
     if (!heap_take(static_cast<std::uint32_t>(bytes))) return false;
     poke32(slot, static_cast<std::int32_t>(start));
     if (!innermost && d > 0) {
@@ -80,19 +80,19 @@ extern "C" fbrt::Addr mkarray(const std::int32_t* sizes, std::int32_t ndims, std
                               std::int32_t varpos) {
   using namespace fbrt;
   const Addr var = dseg.baseary + static_cast<std::uint32_t>(varpos);
-  const Addr start = heapptr;
+  const Addr start = host.heapptr;
   dseg.baseadr = static_cast<Addr>(start);
   // Wrapping: a count of -2147483648 is refused below, not overflowed here.
   dseg.levmax = static_cast<std::int32_t>(static_cast<std::uint32_t>(ndims) - 1u);
   const Builder b{sizes, ndims, sizecode};
   bool ok = ndims >= 1 && build_or_refuse(b, var);
   if (ok) {
-    const Addr rounded = (heapptr + 3u) & ~3u;
-    ok = rounded >= heapptr && rounded < dseg.heaphi;
-    if (ok) heapptr = rounded;
+    const Addr rounded = (host.heapptr + 3u) & ~3u;
+    ok = rounded >= host.heapptr && rounded < dseg.heaphi;
+    if (ok) host.heapptr = rounded;
   }
   if (!ok) {
-    heapptr = start;
+    host.heapptr = start;
     poke32(var, 0);
     error(err::out_of_memory);
     return 0;

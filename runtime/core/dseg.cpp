@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/above.h"
+#include "core/host_state.h"
 #include "core/window.h"
 
 namespace fbrt {
@@ -27,6 +28,7 @@ Statics& statics = place_statics();
 void reset_run_state() {
   dseg = Dseg{};
   statics = Statics{};
+  host = HostState{};
   dseg.pmousebg = addr(statics.mousebg);
   dseg.micemem = addr(&dseg.miceb0);
   dseg.regstruc.red = addr(&dseg.redval);

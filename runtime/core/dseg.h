@@ -184,8 +184,9 @@ struct Statics {
 extern Dseg& dseg;
 extern Statics& statics;
 
-// Puts every field of the run-state record and the static storage back to its
-// value at process start (used by start-up, and by tests between cases).
+// Puts every field of the run-state record, the static storage and the
+// library's host state (core/host_state.h) back to its value at process
+// start (used by start-up, and by tests between cases).
 void reset_run_state();
 
 }  // namespace fbrt

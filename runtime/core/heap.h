@@ -3,9 +3,9 @@
 
 #include <fbrt/memory.h>
 
-namespace fbrt {
+#include "core/host_state.h"
 
-extern Addr heapptr;
+namespace fbrt {
 
 // Start of the heap region (the global frame starts here).
 Addr heaplo();

@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/host_state.h"
 #include "core/errors.h"
 #include "devices/devices.h"
 #include "devices/keycodes.h"
@@ -11,17 +12,16 @@
 namespace fbrt {
 
 namespace {
-bool ended = false;
 constexpr std::int32_t kPause = key::pause;
 }  // namespace
 
 std::int32_t readstd() {
   std::uint8_t c = 0;
-  ended = !terminal::read_byte(c);
-  return ended ? 0 : c;
+  host.input_ended = !terminal::read_byte(c);
+  return host.input_ended ? 0 : c;
 }
 
-bool stdin_ended() { return ended; }
+bool stdin_ended() { return host.input_ended; }
 
 std::int32_t getscan() {
   std::uint32_t v = 0;

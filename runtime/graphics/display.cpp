@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/dseg.h"
+#include "core/host_state.h"
 #include "core/signals.h"
 #include "core/window.h"
 #include "graphics/screen.h"
@@ -154,7 +155,6 @@ void fatal_cleanup() {
 }
 
 // Why an emulated screen could not be shown; told at shutdown.
-char problem[512] = {};
 
 bool open_fbdev_output() {
   if (out.load()) return true;
@@ -162,8 +162,8 @@ bool open_fbdev_output() {
   char why[160] = {};
   owned = display::fbdev_output(fbdev::selected(), boot.var, boot.fix, why, sizeof why);
   out.store(owned.get());
-  if (!owned && problem[0] == 0)
-    std::snprintf(problem, sizeof problem,
+  if (!owned && host.display_problem[0] == 0)
+    std::snprintf(host.display_problem, sizeof host.display_problem,
                   "The framebuffer %s %s; the screen modes it could not set were not shown.\n",
                   fbdev::selected().path, why);
   return owned != nullptr;
@@ -187,10 +187,10 @@ void reset_display() {
   boot = Boot{};
   if (screen.memfd >= 0) close(screen.memfd);
   screen = Emulated{};
-  problem[0] = 0;
+  host.display_problem[0] = 0;
 }
 
-char* display_problem() { return problem; }
+char* display_problem() { return host.display_problem; }
 
 void keep_boot_geometry(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix) {
   boot.kept = true;
@@ -241,8 +241,8 @@ Addr emulate_screen(std::uint32_t width, std::uint32_t height, std::uint32_t dep
   const present::Source source{memfd, width, height, bpp, pages};
   if (!present::start(*out.load(), source, 0, registers, !here)) {
     give_display();
-    if (problem[0] == 0)
-      std::snprintf(problem, sizeof problem,
+    if (host.display_problem[0] == 0)
+      std::snprintf(host.display_problem, sizeof host.display_problem,
                     "The screen modes the framebuffer %s could not set were not shown: the presenter "
                     "could not be started (%s).\n",
                     fbdev::selected().path, std::strerror(errno));

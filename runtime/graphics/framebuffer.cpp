@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/dseg.h"
+#include "core/host_state.h"
 #include "core/window.h"
 #include "core/signals.h"
 #include "graphics/depth.h"
@@ -30,12 +31,9 @@ std::size_t mapped = 0;
 int owned_handle = -1;
 
 // Why the device named at start-up is not the one drawn on; told at shutdown.
-char problem[1024] = {};
 
 // The per-user virtual framebuffer stood in for a device that is not there;
 // told at shutdown when the program set a screen mode on it.
-char stood_in[640] = {};
-bool mode_set = false;
 
 // The most scratch memory a screen that no device shows is given: both
 // pages of the largest mode of the table at 4 bytes a pixel. Drawing,
@@ -193,29 +191,29 @@ void setfbp() {
     cleanup_registered = true;
   }
   reset_display();
-  problem[0] = stood_in[0] = 0;
-  mode_set = false;
+  host.framebuffer_problem[0] = host.stood_in[0] = 0;
+  host.mode_set = false;
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
   if (start_on(where, why, sizeof why)) {
     if (where.owner_only)
       std::snprintf(
-          stood_in, sizeof stood_in,
+          host.stood_in, sizeof host.stood_in,
           "There is no framebuffer device; the screen was drawn into the virtual framebuffer %s "
           "(fbshot %s OUT.png shows it).\n",
           where.path, where.path);
     return;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();
-  if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, problem, 0)) {
-    std::snprintf(problem, sizeof problem,
+  if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, host.framebuffer_problem, 0)) {
+    std::snprintf(host.framebuffer_problem, sizeof host.framebuffer_problem,
                   "The framebuffer %s %s; the screen was drawn into the virtual framebuffer %s "
                   "instead.\n",
                   where.path, why, fallback.path);
     return;
   }
   // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
-  std::snprintf(problem, sizeof problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
+  std::snprintf(host.framebuffer_problem, sizeof host.framebuffer_problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
                 why);
   place_screen(0, static_cast<std::size_t>(std::min<std::uint64_t>(
                       drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
@@ -225,17 +223,17 @@ void setfbp() {
 // last picture presented, the display given back, the device's geometry.
 void nopage2() { display_to_console(); }
 
-void note_mode_set() { mode_set = true; }
+void note_mode_set() { host.mode_set = true; }
 
 void report_framebuffer() {
-  char* said[] = {problem, display_problem(), mode_set ? stood_in : nullptr};
+  char* said[] = {host.framebuffer_problem, display_problem(), host.mode_set ? host.stood_in : nullptr};
   for (char* s : said) {
     if (!s || s[0] == 0) continue;
     std::fputs(s, stderr);
     s[0] = 0;
   }
   std::fflush(stderr);
-  mode_set = false;
+  host.mode_set = false;
 }
 
 }  // namespace fbrt

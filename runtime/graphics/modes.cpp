@@ -49,10 +49,6 @@ void message(const char* m) {
   putcharnow('\n');
 }
 
-// Set by intr45 for mode 3: the screen the next intr84 makes is the
-// console's text screen, not a picture.
-bool text_screen = false;
-
 struct Screen {
   Addr fb = 0;
   std::size_t bytes = 0;
@@ -161,7 +157,7 @@ std::int32_t font_height_for(std::int32_t height) {
   return height <= 200 ? 8 : height <= 352 ? 14 : 16;
 }
 
-void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth) {
+void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, Show show) {
   std::uint32_t cls = static_cast<std::uint32_t>(depth) & 56u;
   if (cls > 32) cls = 32;
   dseg.scrdepth = cls;
@@ -172,8 +168,6 @@ void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth) {
   hide_cursor();
   dseg.mouseptron = 0;
   note_mode_set();
-  const Show show = text_screen ? Show::console : Show::picture;
-  text_screen = false;
 
   const std::uint32_t bits = 8 * depth_class(cls).row_bytes;
   dseg.xres = dseg.xvres = dseg.scrwidth;
@@ -228,14 +222,14 @@ std::int32_t intr45(std::int32_t mode) {
     depth = static_cast<std::int32_t>(dseg.scrdepth0);
   }
   dseg.fontheight = dseg.fontheight6 = font_height_for(height);
-  text_screen = row.mode == 3;
-  set_geometry(width, height, depth);
+  // Mode 3 is the text screen: the display stays the console's.
+  set_geometry(width, height, depth, row.mode == 3 ? Show::console : Show::picture);
   if (static_cast<std::uint32_t>(mode) < 4) return show_cursor();
   return mode;
 }
 
 void intr84(std::int32_t width, std::int32_t height, std::int32_t depth) {
-  fbrt::set_geometry(width, height, depth);
+  fbrt::set_geometry(width, height, depth, fbrt::Show::picture);
 }
 
 fbrt::Addr intr97() { return fbrt::addr(&fbrt::dseg.scrwidth); }

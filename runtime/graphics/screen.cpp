@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/host_state.h"
 #include "graphics/depth.h"
 #include "platform/framebuffer.h"
 
@@ -30,7 +31,6 @@ void zero_bytes(Addr a, std::uint64_t bytes) {
 namespace {
 
 // Set when a screen is placed, until its first clear.
-bool newly_mapped = false;
 
 // The screen's pixel memory is ordinary memory: the virtual framebuffer's
 // file. A device's video memory is often mapped uncached, where a read
@@ -45,7 +45,7 @@ bool all_zero(const std::byte* p, std::uint32_t n) {
 }  // namespace
 
 const DepthClass& new_screen() {
-  newly_mapped = true;
+  host.screen_newly_mapped = true;
   return choose_depth_class();
 }
 
@@ -57,8 +57,8 @@ const DepthClass& new_screen() {
 // memory) then costs a read of each page instead of a write. Later clears
 // find the pages mapped, where a plain fill is the cheaper.
 bool first_clear_reads_first() {
-  const bool first = newly_mapped;
-  newly_mapped = false;
+  const bool first = host.screen_newly_mapped;
+  host.screen_newly_mapped = false;
   return first && reads_cheaply();
 }
 

@@ -19,7 +19,7 @@ constexpr std::int32_t kMostReals = 0x1FFFFFFF;
 extern "C" {
 
 fbrt::RealSlot intr46(std::int32_t n) {
-  const fbrt::Addr start = fbrt::heapptr;
+  const fbrt::Addr start = fbrt::host.heapptr;
   // A negative count would move the heap pointer down over storage that is
   // still in use, so it is refused like a reservation that does not fit.
   if (n < 0 || n > kMostReals || !fbrt::heap_take(8u * static_cast<std::uint32_t>(n))) {

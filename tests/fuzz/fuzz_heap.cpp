@@ -78,7 +78,7 @@ void array(fbrt::fuzz::Reader& in) {
   const Addr frame = fbrt::frame_enter(64);
   if (frame == 0) return;
   const std::int32_t varpos = in.in(0, 7) * 8;
-  const Addr start = fbrt::heapptr;
+  const Addr start = fbrt::host.heapptr;
   const Addr result = mkarray(s.sizes.data(), ndims, s.code, varpos);
   const Addr var = frame + static_cast<Addr>(varpos);
   const std::uint64_t bytes = tree_bytes(s);
@@ -87,23 +87,23 @@ void array(fbrt::fuzz::Reader& in) {
   check((result != 0) == fits, "array built or refused against its size");
   check(static_cast<Addr>(fbrt::peek32(var)) == result, "array variable differs from the result");
   if (!fits) {
-    check(fbrt::heapptr == start, "refused array moved the heap pointer");
+    check(fbrt::host.heapptr == start, "refused array moved the heap pointer");
     return;
   }
-  check(fbrt::heapptr == start + ((bytes + 3) & ~3ull), "array took other than its bytes");
+  check(fbrt::host.heapptr == start + ((bytes + 3) & ~3ull), "array took other than its bytes");
   std::uint64_t budget = 20000;
-  walk(s, 0, var, start, fbrt::heapptr, budget);
+  walk(s, 0, var, start, fbrt::host.heapptr, budget);
 }
 
 void operation(fbrt::fuzz::Reader& in) {
   switch (in.u8() % 6) {
     case 0: array(in); break;
     case 1: {
-      const Addr before = fbrt::heapptr;
+      const Addr before = fbrt::host.heapptr;
       const std::int32_t n = in.u8() & 1 ? in.i32() : in.in(-64, 1 << 20);
       const Addr a = intr3(n);
       if (a != 0) check(a == before && a >= fbrt::heaplo(), "reservation outside the heap");
-      else check(fbrt::heapptr == before, "refused reservation moved the heap pointer");
+      else check(fbrt::host.heapptr == before, "refused reservation moved the heap pointer");
       break;
     }
     case 2: {
@@ -115,11 +115,11 @@ void operation(fbrt::fuzz::Reader& in) {
       break;
     }
     case 3: {
-      const Addr before = fbrt::heapptr;
+      const Addr before = fbrt::host.heapptr;
       const fbrt::RealSlot slot = intr46(in.u8() & 1 ? in.i32() : in.in(-4, 1 << 16));
       const auto a = static_cast<Addr>(slot);
       check(slot >> 32 == 0x3FF00000u, "real slot high word");
-      if (a != 0) check(a == before && a >= fbrt::heaplo() && fbrt::heapptr < dseg.heaphi, "reals outside the heap");
+      if (a != 0) check(a == before && a >= fbrt::heaplo() && fbrt::host.heapptr < dseg.heaphi, "reals outside the heap");
       break;
     }
     case 4: {

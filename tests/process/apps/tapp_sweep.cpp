@@ -101,7 +101,7 @@ void check(const std::string& call) {
                     dseg.pmousebg == w.pmousebg && dseg.argv == w.argv;
   if (!same) fail("library pointers changed", call);
   if (dseg.kbinx < 0 || dseg.kbbufsiz < 0 || dseg.kbbufsiz > 127) fail("line buffer state", call);
-  if (fbrt::heapptr < fbrt::heaplo() || fbrt::heapptr >= dseg.heaphi) fail("heap pointer outside", call);
+  if (fbrt::host.heapptr < fbrt::heaplo() || fbrt::host.heapptr >= dseg.heaphi) fail("heap pointer outside", call);
 }
 
 struct Args {

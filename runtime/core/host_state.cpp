@@ -1,0 +1,7 @@
+#include "core/host_state.h"
+
+namespace fbrt {
+
+HostState host;
+
+}  // namespace fbrt
