@@ -6,18 +6,9 @@
 #include <cstdint>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 
 namespace fbrt {
-
-// 32-bit products as the run-state fields hold them: wrapping, never
-// undefined, for window bounds that nobody checked.
-inline i32 times(i32 a, i32 b) {
-  return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b));
-}
-
-inline i32 plus(i32 a, i32 b) {
-  return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b));
-}
 
 // A run of pixel coordinates [from, to) cut to [0, limit). Drawing goes
 // through the point operation, which skips everything outside the drawable

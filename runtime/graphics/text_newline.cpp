@@ -22,7 +22,7 @@ void scroll(i32 h, u32 background) {
   const auto from = static_cast<u32>(xs.from), count = static_cast<u32>(xs.to) - from;
   for (u32 y = static_cast<u32>(ys.from); count != 0 && y < static_cast<u32>(ys.to); ++y) {
     // A row below the drawable area reads as 0.
-    const auto below = static_cast<u32>(plus(static_cast<i32>(y), h));
+    const auto below = static_cast<u32>(wrap_add(static_cast<i32>(y), h));
     if (below < dseg.scrheight2)
       cls.pull(from, y, below, count);
     else
@@ -34,17 +34,17 @@ void scroll(i32 h, u32 background) {
 }  // namespace
 
 void new_line(i32 h, u32 background) {
-  dseg.penx = times(8, dseg.windx0);
-  dseg.peny = plus(dseg.peny, h);
-  const i32 last = times(dseg.windy1, h);
+  dseg.penx = wrap_mul(8, dseg.windx0);
+  dseg.peny = wrap_add(dseg.peny, h);
+  const i32 last = wrap_mul(dseg.windy1, h);
   if (dseg.peny <= last) return;
   if (dseg.windmode == 1) {
-    dseg.peny = times(dseg.windy0, h);
+    dseg.peny = wrap_mul(dseg.windy0, h);
     return;
   }
   if (dseg.windmode != 0) return;
   scroll(h, background);
-  dseg.penx = times(8, dseg.windx0);
+  dseg.penx = wrap_mul(8, dseg.windx0);
   dseg.peny = last;
 }
 

@@ -72,26 +72,26 @@ std::int32_t chout6(std::int32_t character) {
   const TextColours colours = decode_attribute(dseg.attrib);
   const auto c = static_cast<u32>(character) & 255u;
   if (c == 13) {
-    dseg.penx = times(8, dseg.windx0);
+    dseg.penx = wrap_mul(8, dseg.windx0);
     return 0;
   }
   if (c == 10) {
     new_line(h, colours.background);
     return 0;
   }
-  if (dseg.penx > times(8, dseg.windx1)) {
+  if (dseg.penx > wrap_mul(8, dseg.windx1)) {
     if (dseg.windmode == 2) return 0;
     if (dseg.windmode == 1)
-      dseg.penx = times(8, dseg.windx0);
+      dseg.penx = wrap_mul(8, dseg.windx0);
     else
       new_line(h, colours.background);
   }
-  if (dseg.peny > times(dseg.windy1, h) && dseg.windmode == 2) return 0;
+  if (dseg.peny > wrap_mul(dseg.windy1, h) && dseg.windmode == 2) return 0;
   dseg.penx0 = dseg.penx;
   dseg.peny0 = dseg.peny;
   const Addr glyph = font.glyphs + c * static_cast<u32>(h);
   draw_glyph(glyph, h, dseg.penx0, dseg.peny0, colours);
-  dseg.penx = plus(dseg.penx0, 8);
+  dseg.penx = wrap_add(dseg.penx0, 8);
   dseg.peny = dseg.peny0;
   return 0;
 }

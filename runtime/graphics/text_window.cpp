@@ -32,6 +32,6 @@ extern "C" void intr70(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::i
   if (clear != 0)
     fill_area(8 * std::int64_t{x0}, y0 * h, 8 * (std::int64_t{x1} + 1), (y1 + std::int64_t{1}) * h,
               decode_attribute(dseg.attrib).background);
-  dseg.penx = times(8, x0);
-  dseg.peny = times(y0, dseg.fontheight);
+  dseg.penx = wrap_mul(8, x0);
+  dseg.peny = wrap_mul(y0, dseg.fontheight);
 }

@@ -1,11 +1,8 @@
-// Moving and filling application memory, and blanking the display.
+// Moving and filling application memory.
 #include <cstring>
 
 #include <fbrt/intrinsics.h>
 
-#include <linux/fb.h>
-
-#include "graphics/display.h"
 #include "system/fill.h"
 
 extern "C" {
@@ -22,11 +19,6 @@ void intr100(fbrt::Addr destination, fbrt::Addr source, std::uint32_t count) {
 
 void intr101(fbrt::Addr destination, std::int32_t value, std::uint32_t count) {
   fbrt::fill_bytes(fbrt::ptr(destination), static_cast<std::uint8_t>(value & 255), count);
-}
-
-std::int32_t intr102(std::int32_t flag) {
-  using namespace fbrt;
-  return blank_display(flag != 0 ? FB_BLANK_NORMAL : FB_BLANK_UNBLANK);
 }
 
 }  // extern "C"

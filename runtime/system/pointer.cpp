@@ -3,6 +3,7 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
+#include "core/wrap.h"
 #include "graphics/depth.h"
 #include "graphics/plot.h"
 #include "system/mouse.h"
@@ -90,7 +91,7 @@ void restmbg() {
 }
 
 // The screen row of the mouse: micey counts up from the bottom edge.
-std::int32_t mouse_row() { return static_cast<std::int32_t>(dseg.scrheight) - dseg.micey; }
+std::int32_t mouse_row() { return wrap_sub(static_cast<std::int32_t>(dseg.scrheight), dseg.micey); }
 
 }  // namespace
 
