@@ -1,13 +1,11 @@
 // One pass of the clock's time loop at 640x480 against the plainest code that
 // makes the same stores: 6 x 2112 calls of a function that clips and stores
 // one byte, and one reading of the time of day.
+#include <benchmark/benchmark.h>
+#include <fbrt/intrinsics.h>
 #include <sys/time.h>
 
-#include <benchmark/benchmark.h>
-
 #include <cstring>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/heap.h"
@@ -37,10 +35,12 @@ void screen() {
 }
 
 __attribute__((noinline)) void clip_and_store(std::int32_t x, std::int32_t y, std::int32_t colour) {
-  if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 || static_cast<std::uint32_t>(x) >= dseg.scrwidth)
+  if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 ||
+      static_cast<std::uint32_t>(x) >= dseg.scrwidth)
     return;
   fbrt::ptr<std::uint8_t>(dseg.framebuf)[static_cast<std::uint32_t>(y) * dseg.scrwidth +
-                                         static_cast<std::uint32_t>(x)] = static_cast<std::uint8_t>(colour);
+                                         static_cast<std::uint32_t>(x)] =
+      static_cast<std::uint8_t>(colour);
 }
 
 void clock_pass(benchmark::State& state) {

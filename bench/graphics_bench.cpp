@@ -1,10 +1,9 @@
 // Drawing and memory intrinsics against the plainest code doing the same
 // stores. Each NAME has a NAME_baseline; scripts/bench prints the ratios.
 #include <benchmark/benchmark.h>
+#include <fbrt/intrinsics.h>
 
 #include <cstring>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/window.h"
@@ -43,10 +42,11 @@ std::size_t opaque(std::size_t n) {
 
 template <class T>
 __attribute__((noinline)) void clip_and_store(std::int32_t x, std::int32_t y, std::int32_t colour) {
-  if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 || static_cast<std::uint32_t>(x) >= dseg.scrwidth)
+  if (static_cast<std::uint32_t>(y) >= dseg.scrheight2 ||
+      static_cast<std::uint32_t>(x) >= dseg.scrwidth)
     return;
-  fbrt::ptr<T>(dseg.framebuf)[static_cast<std::uint32_t>(y) * dseg.scrwidth + static_cast<std::uint32_t>(x)] =
-      static_cast<T>(colour);
+  fbrt::ptr<T>(dseg.framebuf)[static_cast<std::uint32_t>(y) * dseg.scrwidth +
+                              static_cast<std::uint32_t>(x)] = static_cast<T>(colour);
 }
 
 // 4096 points per iteration scattered over both pages, each a call from
@@ -72,11 +72,17 @@ void intr41_class8_clipped_baseline(benchmark::State& s) {
   points(s, 8, 0, clip_and_store<std::uint8_t>, Where::clipped);
 }
 void intr41_class16(benchmark::State& s) { points(s, 16, 0, intr41); }
-void intr41_class16_baseline(benchmark::State& s) { points(s, 16, 0, clip_and_store<std::uint16_t>); }
+void intr41_class16_baseline(benchmark::State& s) {
+  points(s, 16, 0, clip_and_store<std::uint16_t>);
+}
 void intr41_class24(benchmark::State& s) { points(s, 24, 0x123456, intr41); }
-void intr41_class24_baseline(benchmark::State& s) { points(s, 24, 0x123456, clip_and_store<std::uint32_t>); }
+void intr41_class24_baseline(benchmark::State& s) {
+  points(s, 24, 0x123456, clip_and_store<std::uint32_t>);
+}
 void intr41_class32(benchmark::State& s) { points(s, 32, 0x80000000, intr41); }
-void intr41_class32_baseline(benchmark::State& s) { points(s, 32, 0x80000000, clip_and_store<std::uint32_t>); }
+void intr41_class32_baseline(benchmark::State& s) {
+  points(s, 32, 0x80000000, clip_and_store<std::uint32_t>);
+}
 
 // The clear of the largest mode of the clock's menu.
 void intr40_1280x1024_class8(benchmark::State& state) {
@@ -110,7 +116,8 @@ void intr42_hline_class8(benchmark::State& state) {
 void intr42_hline_class8_baseline(benchmark::State& state) {
   screen(8);
   for (auto _ : state) {
-    for (std::uint32_t y = 0; y < 64; ++y) std::memset(fbrt::ptr(dseg.framebuf + y * kWidth), 7, opaque(kWidth));
+    for (std::uint32_t y = 0; y < 64; ++y)
+      std::memset(fbrt::ptr(dseg.framebuf + y * kWidth), 7, opaque(kWidth));
     benchmark::ClobberMemory();
   }
 }
@@ -131,7 +138,8 @@ void intr81_class8_baseline(benchmark::State& state) {
   screen(8);
   for (auto _ : state) {
     for (std::uint32_t y = 0; y < 256; ++y)
-      std::memcpy(fbrt::ptr(dseg.framebuf + (32 + y) * kWidth + 64), fbrt::ptr(picture() + y * 256), opaque(256));
+      std::memcpy(fbrt::ptr(dseg.framebuf + (32 + y) * kWidth + 64), fbrt::ptr(picture() + y * 256),
+                  opaque(256));
     benchmark::ClobberMemory();
   }
 }

@@ -2,12 +2,11 @@
 // framebuffer, against /bin/true started the same way and timed to its exit.
 // Both run on a fresh pseudo-terminal, so each pays the same fork, exec and
 // terminal set-up; the difference is what the program's own start-up costs.
+#include <benchmark/benchmark.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cerrno>
 #include <chrono>

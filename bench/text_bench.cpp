@@ -3,10 +3,9 @@
 // beside a baseline of as many calls of a plain clip-and-store function. The
 // pairs are named NAME and NAME_baseline.
 #include <benchmark/benchmark.h>
+#include <fbrt/intrinsics.h>
 
 #include <cstring>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/window.h"

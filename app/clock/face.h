@@ -3,10 +3,10 @@
 // menu.
 #pragma once
 
+#include <fbrt/memory.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <fbrt/memory.h>
 
 namespace tubeclock {
 

@@ -9,17 +9,10 @@ namespace tubeclock {
 namespace {
 
 constexpr std::string_view kBoxLines[] = {
-    "::::::::::::::::::::::::::::",
-    "::                        ::",
-    "::  Select display mode   ::",
-    "::                        ::",
-    "::      0:  320x200       ::",
-    "::      1:  640x480       ::",
-    "::      2:  800x600       ::",
-    "::      3: 1024x768       ::",
-    "::      4: 1280x1024      ::",
-    "::                        ::",
-    "::::::::::::::::::::::::::::",
+    "::::::::::::::::::::::::::::", "::                        ::", "::  Select display mode   ::",
+    "::                        ::", "::      0:  320x200       ::", "::      1:  640x480       ::",
+    "::      2:  800x600       ::", "::      3: 1024x768       ::", "::      4: 1280x1024      ::",
+    "::                        ::", "::::::::::::::::::::::::::::",
 };
 constexpr std::size_t kIndent = 22;
 constexpr std::size_t kMenuBytes = 3 + std::size(kBoxLines) * (kIndent + 28 + 2) + 2;

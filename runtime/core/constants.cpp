@@ -1,7 +1,7 @@
+#include <fbrt/memory.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <fbrt/memory.h>
 
 #include "core/window.h"
 

@@ -4,10 +4,10 @@
 // date/time) are read by applications by position.
 #pragma once
 
+#include <fbrt/memory.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <fbrt/memory.h>
 
 namespace fbrt {
 

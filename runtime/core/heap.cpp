@@ -8,7 +8,6 @@
 
 namespace fbrt {
 
-
 Addr heaplo() { return window::heaplo(); }
 
 void reset_heap() {

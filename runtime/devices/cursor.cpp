@@ -1,9 +1,10 @@
 // The terminal cursor: visibility and position.
+#include "devices/cursor.h"
+
 #include <fbrt/intrinsics.h>
 #include <fbrt/names.h>
 
 #include "core/dseg.h"
-#include "devices/cursor.h"
 #include "core/wrap.h"
 #include "devices/direct.h"
 #include "devices/numout.h"

@@ -2,9 +2,9 @@
 // bypassing the devices and nowdev.
 #pragma once
 
-#include <cstdint>
-
 #include <fbrt/memory.h>
+
+#include <cstdint>
 
 namespace fbrt {
 

@@ -242,10 +242,11 @@ Addr emulate_screen(std::uint32_t width, std::uint32_t height, std::uint32_t dep
   if (!present::start(*out.load(), source, 0, registers, !here)) {
     give_display();
     if (host.display_problem[0] == 0)
-      std::snprintf(host.display_problem, sizeof host.display_problem,
-                    "The screen modes the framebuffer %s could not set were not shown: the presenter "
-                    "could not be started (%s).\n",
-                    fbdev::selected().path, std::strerror(errno));
+      std::snprintf(
+          host.display_problem, sizeof host.display_problem,
+          "The screen modes the framebuffer %s could not set were not shown: the presenter "
+          "could not be started (%s).\n",
+          fbdev::selected().path, std::strerror(errno));
   }
   return fb;
 }

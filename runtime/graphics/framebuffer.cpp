@@ -13,8 +13,8 @@
 
 #include "core/dseg.h"
 #include "core/host_state.h"
-#include "core/window.h"
 #include "core/signals.h"
+#include "core/window.h"
 #include "graphics/depth.h"
 #include "graphics/display.h"
 #include "graphics/handles.h"
@@ -128,7 +128,8 @@ bool start_on(const fbdev::Location& where, char* why, std::size_t why_bytes) {
   // A screen larger than the host's address space (a 32-bit host) is refused
   // for the same reason a driver refuses more than its memory.
   errno = bytes > SIZE_MAX ? EINVAL : 0;
-  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
+  const Addr fb =
+      bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
   if (fb == 0) {
     std::snprintf(why, why_bytes, "could not be mapped for %ux%u at %u bits per pixel (%s)", v.xres,
                   v.yres, v.bits_per_pixel,
@@ -205,7 +206,8 @@ void setfbp() {
     return;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();
-  if (std::strcmp(where.path, fallback.path) != 0 && start_on(fallback, host.framebuffer_problem, 0)) {
+  if (std::strcmp(where.path, fallback.path) != 0 &&
+      start_on(fallback, host.framebuffer_problem, 0)) {
     std::snprintf(host.framebuffer_problem, sizeof host.framebuffer_problem,
                   "The framebuffer %s %s; the screen was drawn into the virtual framebuffer %s "
                   "instead.\n",
@@ -213,8 +215,8 @@ void setfbp() {
     return;
   }
   // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
-  std::snprintf(host.framebuffer_problem, sizeof host.framebuffer_problem, "The framebuffer %s %s; nothing was shown.\n", where.path,
-                why);
+  std::snprintf(host.framebuffer_problem, sizeof host.framebuffer_problem,
+                "The framebuffer %s %s; nothing was shown.\n", where.path, why);
   place_screen(0, static_cast<std::size_t>(std::min<std::uint64_t>(
                       drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
@@ -226,7 +228,8 @@ void nopage2() { display_to_console(); }
 void note_mode_set() { host.mode_set = true; }
 
 void report_framebuffer() {
-  char* said[] = {host.framebuffer_problem, display_problem(), host.mode_set ? host.stood_in : nullptr};
+  char* said[] = {host.framebuffer_problem, display_problem(),
+                  host.mode_set ? host.stood_in : nullptr};
   for (char* s : said) {
     if (!s || s[0] == 0) continue;
     std::fputs(s, stderr);

@@ -2,17 +2,17 @@
 // retrace wait and the display pages.
 #include "graphics/modes.h"
 
+#include <fbrt/intrinsics.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include <fbrt/intrinsics.h>
-
 #include "core/dseg.h"
 #include "core/window.h"
+#include "devices/cursor.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
-#include "devices/cursor.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
 #include "graphics/display.h"
@@ -31,16 +31,20 @@ namespace {
 // fewer are depth class 0; mode 3's geometry is never used (it restores the
 // start-up screen).
 constexpr std::array<VideoMode, 40> svtbl = {{
-    {0x0, 320, 200, 0},    {0x1, 320, 200, 0},    {0x2, 1280, 720, 16},  {0x3, 1280, 720, 16},
-    {0x4, 320, 200, 0},    {0x5, 320, 200, 0},    {0x6, 640, 200, 0},    {0x7, 1280, 720, 0},
-    {0xD, 320, 200, 0},    {0xE, 640, 200, 0},    {0xF, 640, 350, 0},    {0x10, 640, 350, 0},
-    {0x11, 640, 480, 0},   {0x12, 640, 480, 0},   {0x13, 320, 200, 8},   {0x6A, 800, 600, 0},
-    {0x100, 640, 400, 8},  {0x101, 640, 480, 8},  {0x102, 800, 600, 0},  {0x103, 800, 600, 8},
-    {0x104, 1024, 768, 0}, {0x105, 1024, 768, 8}, {0x106, 1280, 1024, 0}, {0x107, 1280, 1024, 8},
-    {0x10D, 320, 200, 16}, {0x10E, 320, 200, 16}, {0x10F, 320, 200, 24}, {0x110, 640, 480, 16},
-    {0x111, 640, 480, 16}, {0x112, 640, 480, 24}, {0x113, 800, 600, 16}, {0x114, 800, 600, 16},
-    {0x115, 800, 600, 24}, {0x116, 1024, 768, 16}, {0x117, 1024, 768, 16}, {0x118, 1024, 768, 24},
-    {0x119, 1280, 1024, 16}, {0x11A, 1280, 1024, 16}, {0x11B, 1280, 1024, 24}, {-1, 640, 480, 8},
+    {0x0, 320, 200, 0},      {0x1, 320, 200, 0},      {0x2, 1280, 720, 16},
+    {0x3, 1280, 720, 16},    {0x4, 320, 200, 0},      {0x5, 320, 200, 0},
+    {0x6, 640, 200, 0},      {0x7, 1280, 720, 0},     {0xD, 320, 200, 0},
+    {0xE, 640, 200, 0},      {0xF, 640, 350, 0},      {0x10, 640, 350, 0},
+    {0x11, 640, 480, 0},     {0x12, 640, 480, 0},     {0x13, 320, 200, 8},
+    {0x6A, 800, 600, 0},     {0x100, 640, 400, 8},    {0x101, 640, 480, 8},
+    {0x102, 800, 600, 0},    {0x103, 800, 600, 8},    {0x104, 1024, 768, 0},
+    {0x105, 1024, 768, 8},   {0x106, 1280, 1024, 0},  {0x107, 1280, 1024, 8},
+    {0x10D, 320, 200, 16},   {0x10E, 320, 200, 16},   {0x10F, 320, 200, 24},
+    {0x110, 640, 480, 16},   {0x111, 640, 480, 16},   {0x112, 640, 480, 24},
+    {0x113, 800, 600, 16},   {0x114, 800, 600, 16},   {0x115, 800, 600, 24},
+    {0x116, 1024, 768, 16},  {0x117, 1024, 768, 16},  {0x118, 1024, 768, 24},
+    {0x119, 1280, 1024, 16}, {0x11A, 1280, 1024, 16}, {0x11B, 1280, 1024, 24},
+    {-1, 640, 480, 8},
 }};
 static_assert(svtbl.back().mode == -1);
 
@@ -127,7 +131,8 @@ Screen map_device(int fd) {
   fb_fix_screeninfo& f = device_fix();
   if (ops.get_fix(fd, f) != 0) message("Error reading fixed information.");
   const std::uint64_t bytes = std::uint64_t{v.xres} * v.yres * 2 * (v.bits_per_pixel / 8);
-  const Addr fb = bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
+  const Addr fb =
+      bytes > SIZE_MAX ? 0 : ops.map(fd, static_cast<std::size_t>(bytes), window::map_shared);
   if (fb == 0) message("Failed to mmap.");
   dseg.bytesPerLine = f.line_length;
   return {fb, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX))};

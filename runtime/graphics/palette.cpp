@@ -2,9 +2,8 @@
 // palette requests.
 #include "graphics/palette.h"
 
-#include <linux/fb.h>
-
 #include <fbrt/intrinsics.h>
+#include <linux/fb.h>
 
 #include "graphics/display.h"
 #include "platform/framebuffer.h"

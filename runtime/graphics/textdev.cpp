@@ -16,7 +16,8 @@ void fullwind() {
   dseg.windy0 = 0;
   dseg.windx1 = static_cast<i32>(dseg.scrwidth / 8 - 1);
   // A font height of 0 (installed by the application) is a division by zero.
-  dseg.windy1 = static_cast<i32>(udiv(dseg.scrheight, static_cast<u32>(dseg.fontheight)).quotient - 1);
+  dseg.windy1 =
+      static_cast<i32>(udiv(dseg.scrheight, static_cast<u32>(dseg.fontheight)).quotient - 1);
 }
 
 // Input comes from the keyboard, so opening it is opening the keyboard.

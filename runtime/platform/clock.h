@@ -17,7 +17,8 @@ TimeOfDay now();
 // The time of day in microseconds, modulo 2^32: the microsecond clock that
 // delays and the random seed read.
 inline std::uint32_t microseconds_mod32(const TimeOfDay& t) {
-  return static_cast<std::uint32_t>(t.seconds) * 1000000u + static_cast<std::uint32_t>(t.microseconds);
+  return static_cast<std::uint32_t>(t.seconds) * 1000000u +
+         static_cast<std::uint32_t>(t.microseconds);
 }
 
 // Readings come from `source` from now on; nullptr goes back to the system's

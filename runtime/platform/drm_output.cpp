@@ -144,7 +144,8 @@ bool make_buffer(int fd, std::uint32_t w, std::uint32_t h, Buffer& b, std::uint3
   // A 32-bit host cannot map more than its address space.
   if (size > SIZE_MAX) return false;
   b.bytes = static_cast<std::size_t>(size);
-  void* m = mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(offset));
+  void* m =
+      mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(offset));
   if (m == MAP_FAILED) return false;
   b.map = static_cast<std::uint8_t*>(m);
   std::memset(b.map, 0, b.bytes);

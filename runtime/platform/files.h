@@ -3,8 +3,9 @@
 // interrupted it before anything was transferred (EINTR).
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+
+#include <cstddef>
 
 namespace fbrt::files {
 

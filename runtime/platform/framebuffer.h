@@ -4,13 +4,12 @@
 // kinds, so a handle of -1 or a closed one fails like a bad ioctl would.
 #pragma once
 
+#include <fbrt/memory.h>
 #include <linux/fb.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-
-#include <fbrt/memory.h>
 
 namespace fbrt::fbdev {
 

@@ -41,7 +41,7 @@ Addr map(int fd, std::size_t bytes, Place place) { return place(fd, bytes, 0); }
 
 }  // namespace
 
-const Ops linux_ops = {open_device, get_var, put_var, get_fix, put_cmap, get_cmap,
-                       pan,         wait_vsync, blank, map};
+const Ops linux_ops = {open_device, get_var, put_var,    get_fix, put_cmap,
+                       get_cmap,    pan,     wait_vsync, blank,   map};
 
 }  // namespace fbrt::fbdev

@@ -28,7 +28,9 @@ bool refuse_geometry = false;
 // current Raspberry Pi runs it (see put_var_kms).
 bool kms_like = false;
 
-std::uint32_t line_bytes(const fb_var_screeninfo& v) { return v.xres_virtual * (v.bits_per_pixel / 8); }
+std::uint32_t line_bytes(const fb_var_screeninfo& v) {
+  return v.xres_virtual * (v.bits_per_pixel / 8);
+}
 
 void set_bitfields(fb_var_screeninfo& v) {
   const auto field = [](std::uint32_t offset, std::uint32_t length) {
@@ -71,7 +73,8 @@ bool initialise(int fd) {
   v.height = v.width = ~0u;
   set_bitfields(v);
   h.line_length = line_bytes(v);
-  for (int i = 0; i < 256; ++i) h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
+  for (int i = 0; i < 256; ++i)
+    h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
   // The magic goes in last, so that a process reading the header without the
   // lock never takes a header still being written for a device.
   const int err = posix_fallocate(fd, 0, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes);
@@ -184,9 +187,9 @@ int get_var(int fd, fb_var_screeninfo& var) {
 int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
   const fb_var_screeninfo& own = h.var;
   fb_var_screeninfo v = var;
-  if (v.bits_per_pixel == 8 || v.bits_per_pixel > own.bits_per_pixel || v.xres == 0 || v.yres == 0 ||
-      v.xres > own.xres_virtual || v.yres > own.yres_virtual || v.xres_virtual > own.xres_virtual ||
-      v.yres_virtual > own.yres_virtual)
+  if (v.bits_per_pixel == 8 || v.bits_per_pixel > own.bits_per_pixel || v.xres == 0 ||
+      v.yres == 0 || v.xres > own.xres_virtual || v.yres > own.yres_virtual ||
+      v.xres_virtual > own.xres_virtual || v.yres_virtual > own.yres_virtual)
     return fail(EINVAL);
   v.xres_virtual = own.xres_virtual;
   v.yres_virtual = own.yres_virtual;
@@ -211,10 +214,12 @@ int put_var(int fd, fb_var_screeninfo& var) {
   if (kms_like) return put_var_kms(fd, h, var);
   fb_var_screeninfo v = var;
   if (v.xres == 0 || v.yres == 0) return fail(EINVAL);
-  if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32) return fail(EINVAL);
+  if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32)
+    return fail(EINVAL);
   if (v.xres_virtual < v.xres) v.xres_virtual = v.xres;
   if (v.yres_virtual < v.yres) v.yres_virtual = v.yres;
-  const std::uint64_t bytes = std::uint64_t{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
+  const std::uint64_t bytes =
+      std::uint64_t{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
   if (bytes > h.memory_bytes) return fail(EINVAL);
   if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
   if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
@@ -288,7 +293,8 @@ int get_cmap(int fd, fb_cmap& cmap) {
 int pan(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
   if (!read_header(fd, h)) return -1;
-  if (var.xoffset > h.var.xres_virtual - h.var.xres || var.yoffset > h.var.yres_virtual - h.var.yres)
+  if (var.xoffset > h.var.xres_virtual - h.var.xres ||
+      var.yoffset > h.var.yres_virtual - h.var.yres)
     return fail(EINVAL);
   if (kms_like && (var.xoffset != 0 || var.yoffset != 0)) return fail(ENOSPC);
   h.var.xoffset = var.xoffset;
@@ -430,7 +436,7 @@ void report_cut_virtual() {
   (void)r;
 }
 
-const Ops virtual_ops = {open_virtual, get_var, put_var, get_fix, put_cmap, get_cmap,
-                         pan,          wait_vsync, blank, map};
+const Ops virtual_ops = {open_virtual, get_var, put_var,    get_fix, put_cmap,
+                         get_cmap,     pan,     wait_vsync, blank,   map};
 
 }  // namespace fbrt::fbdev

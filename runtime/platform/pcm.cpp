@@ -11,8 +11,7 @@ void write_all(snd_pcm_t* device, const Request& request) {
   auto left = static_cast<snd_pcm_sframes_t>(request.frames);
   // A silent tone still makes its writes, of zero samples.
   do {
-    const snd_pcm_sframes_t n =
-        snd_pcm_writei(device, next, static_cast<snd_pcm_uframes_t>(left));
+    const snd_pcm_sframes_t n = snd_pcm_writei(device, next, static_cast<snd_pcm_uframes_t>(left));
     if (n > 0) {
       next += n;  // one byte per frame: unsigned 8-bit mono
       left -= n;

@@ -1,11 +1,11 @@
 // Conversions between integers and reals, and the functions of the C
 // mathematics library, whose results are passed on unchanged.
+#include <fbrt/intrinsics.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/errors.h"
 #include "real/real.h"

@@ -1,10 +1,10 @@
 // Writing a real in fixed-point, scientific or engineering notation.
+#include <fbrt/intrinsics.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "devices/dispatch.h"
@@ -21,8 +21,8 @@ constexpr std::int32_t sigfig = 15;
 
 // Entry i is half a unit of the i-th digit after the point.
 constexpr std::array<double, 16> rndtbl = {
-    0.5,   0.05,  5e-3,  5e-4,  5e-5,  5e-6,  5e-7,  5e-8,
-    5e-9,  5e-10, 5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16,
+    0.5,  0.05,  5e-3,  5e-4,  5e-5,  5e-6,  5e-7,  5e-8,
+    5e-9, 5e-10, 5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16,
 };
 
 constexpr const char* infmsg = "INF";
@@ -33,13 +33,13 @@ enum class Notation { fixed, scientific, engineering };
 // The working state of one number being written.
 struct Out {
   Notation notation = Notation::fixed;
-  double m = 0.0;       // the magnitude, brought below 1 by divten
-  std::int32_t e = 0;   // the decimal exponent written after "E"
-  std::int32_t k = 0;   // digits before the point
-  std::int64_t w = 0;   // field width for the sign and the integer digits
+  double m = 0.0;           // the magnitude, brought below 1 by divten
+  std::int32_t e = 0;       // the decimal exponent written after "E"
+  std::int32_t k = 0;       // digits before the point
+  std::int64_t w = 0;       // field width for the sign and the integer digits
   std::int32_t s = sigfig;  // significant digits still to compute
   bool negative = false;
-  bool small = false;   // a "0" stands before the point
+  bool small = false;  // a "0" stands before the point
 };
 
 void fchout(std::int32_t c) { chout(c); }

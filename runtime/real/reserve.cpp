@@ -1,7 +1,7 @@
 // Storage for reals on the heap, handed out as a real vector slot.
-#include <cstdint>
-
 #include <fbrt/intrinsics.h>
+
+#include <cstdint>
 
 #include "core/errors.h"
 #include "core/heap.h"

@@ -1,7 +1,6 @@
 // Blanking the display: the device's own blanking, or on an emulated
 // screen the display that shows it.
 #include <fbrt/intrinsics.h>
-
 #include <linux/fb.h>
 
 #include "graphics/display.h"

@@ -1,7 +1,7 @@
 // Moving and filling application memory.
-#include <cstring>
-
 #include <fbrt/intrinsics.h>
+
+#include <cstring>
 
 #include "system/fill.h"
 

@@ -3,12 +3,11 @@
 // fields of the run state that the application may also set; they wrap.
 #include "system/mouse.h"
 
-#include "platform/mouse.h"
-
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/wrap.h"
+#include "platform/mouse.h"
 
 namespace fbrt {
 

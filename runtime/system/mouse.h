@@ -1,9 +1,9 @@
 // The mouse and its pointer, for the library's own use.
 #pragma once
 
-#include <cstdint>
-
 #include <fbrt/memory.h>
+
+#include <cstdint>
 
 namespace fbrt {
 

@@ -1,5 +1,7 @@
 // Tones as square waves through the default playback device, and sound files
 // through a background player.
+#include "system/sound.h"
+
 #include <fbrt/intrinsics.h>
 #include <fbrt/names.h>
 
@@ -11,7 +13,6 @@
 #include "core/wrap.h"
 #include "platform/pcm.h"
 #include "platform/player.h"
-#include "system/sound.h"
 #include "system/timing.h"
 
 namespace fbrt {

@@ -32,11 +32,11 @@ TEST(Artwork, SizesAndHeaders) {
 
 TEST(Artwork, PaletteTellingEntries) {
   const std::pair<int, Entry> told[] = {
-      {0, {0, 0, 0}},       {1, {63, 63, 63}},    {2, {56, 56, 58}},   {5, {57, 58, 58}},
-      {6, {0, 6, 4}},       {35, {27, 32, 28}},   {58, {50, 52, 50}},  {87, {5, 5, 0}},
-      {89, {63, 63, 25}},   {105, {63, 53, 7}},   {130, {63, 38, 0}},  {169, {62, 22, 0}},
-      {225, {49, 6, 0}},    {240, {3, 0, 0}},     {241, {58, 58, 58}}, {242, {53, 53, 53}},
-      {243, {49, 49, 49}},  {255, {0, 41, 63}},
+      {0, {0, 0, 0}},      {1, {63, 63, 63}},  {2, {56, 56, 58}},   {5, {57, 58, 58}},
+      {6, {0, 6, 4}},      {35, {27, 32, 28}}, {58, {50, 52, 50}},  {87, {5, 5, 0}},
+      {89, {63, 63, 25}},  {105, {63, 53, 7}}, {130, {63, 38, 0}},  {169, {62, 22, 0}},
+      {225, {49, 6, 0}},   {240, {3, 0, 0}},   {241, {58, 58, 58}}, {242, {53, 53, 53}},
+      {243, {49, 49, 49}}, {255, {0, 41, 63}},
   };
   for (const auto& [i, e] : told) EXPECT_EQ(entry(i), e) << "entry " << i;
 }
@@ -243,7 +243,9 @@ TEST(Digits, OpaqueWithTheTubesWallsAndBackground) {
 TEST(Digits, GlowingStrokes) {
   for (int n = 0; n < 10; ++n) {
     const Picture d = digit(n);
-    auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && x < 48 && y < 44 && glow(d.at(x, y)); };
+    auto lit = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 48 && y < 44 && glow(d.at(x, y));
+    };
     bool has_core = false, has_body = false;
     for (int y = 0; y < 44; ++y)
       for (int x = 0; x < 48; ++x) {
@@ -280,7 +282,8 @@ TEST(Menu, PackedTextOfTheScreenSizes) {
   std::string text;
   for (fbrt::Addr i = 0; i < m.size(); ++i) text += static_cast<char>(fbrt::peek8(m.addr() + i));
   EXPECT_EQ(static_cast<unsigned char>(text.back()), 0x8Au);
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80u);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(text[i]), 0x80u);
   text.back() = '\n';
   const std::string pad(22, ' '), blank = "::" + std::string(24, ' ') + "::";
   const std::string rule(28, ':');

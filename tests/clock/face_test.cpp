@@ -1,16 +1,16 @@
 // The clock's face on in-memory screens: the layout for every menu key, the
 // half-size drawing, golden pictures at a fixed time and the pass at midnight,
 // with the time of day held in-process.
+#include "face.h"
+
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include <fbrt/intrinsics.h>
-
 #include "artwork.h"
-#include "face.h"
 #include "faked_time.h"
 #include "pictures.h"
 #include "support/golden.h"
@@ -35,16 +35,66 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {'0', 320, 200, 1, 26, 50, {14, 304, 38, 161}, {26, 292, 50, 149},
-     {59, 126, 226, 293, 393, 460}, 110, {69, 136, 236, 303, 403, 470}, 165},
-    {'1', 640, 480, 0, 53, 140, {41, 598, 128, 351}, {53, 586, 140, 339},
-     {86, 153, 253, 320, 420, 487}, 170, {96, 163, 263, 330, 430, 497}, 225},
-    {'2', 800, 600, 0, 133, 200, {121, 678, 188, 411}, {133, 666, 200, 399},
-     {166, 233, 333, 400, 500, 567}, 230, {176, 243, 343, 410, 510, 577}, 285},
-    {'3', 1024, 768, 0, 245, 284, {233, 790, 272, 495}, {245, 778, 284, 483},
-     {278, 345, 445, 512, 612, 679}, 314, {288, 355, 455, 522, 622, 689}, 369},
-    {'4', 1280, 1024, 0, 373, 412, {361, 918, 400, 623}, {373, 906, 412, 611},
-     {406, 473, 573, 640, 740, 807}, 442, {416, 483, 583, 650, 750, 817}, 497},
+    {'0',
+     320,
+     200,
+     1,
+     26,
+     50,
+     {14, 304, 38, 161},
+     {26, 292, 50, 149},
+     {59, 126, 226, 293, 393, 460},
+     110,
+     {69, 136, 236, 303, 403, 470},
+     165},
+    {'1',
+     640,
+     480,
+     0,
+     53,
+     140,
+     {41, 598, 128, 351},
+     {53, 586, 140, 339},
+     {86, 153, 253, 320, 420, 487},
+     170,
+     {96, 163, 263, 330, 430, 497},
+     225},
+    {'2',
+     800,
+     600,
+     0,
+     133,
+     200,
+     {121, 678, 188, 411},
+     {133, 666, 200, 399},
+     {166, 233, 333, 400, 500, 567},
+     230,
+     {176, 243, 343, 410, 510, 577},
+     285},
+    {'3',
+     1024,
+     768,
+     0,
+     245,
+     284,
+     {233, 790, 272, 495},
+     {245, 778, 284, 483},
+     {278, 345, 445, 512, 612, 679},
+     314,
+     {288, 355, 455, 522, 622, 689},
+     369},
+    {'4',
+     1280,
+     1024,
+     0,
+     373,
+     412,
+     {361, 918, 400, 623},
+     {373, 906, 412, 611},
+     {406, 473, 573, 640, 740, 807},
+     442,
+     {416, 483, 583, 650, 750, 817},
+     497},
 };
 
 // A face drawn by the clock's own procedures, with one pass of the time.
@@ -80,14 +130,15 @@ std::array<int, 6> numerals_shown() {
 // each picture pixel landing on (column >> shift, row >> shift).
 std::vector<std::uint8_t> expected_screen(const Layout& l, const std::array<int, 6>& numerals) {
   std::vector<std::uint8_t> s(l.width * l.height, 0);
-  auto box = [&](const int (&b)[4], std::uint8_t colour) {
+  auto box = [&](const int(&b)[4], std::uint8_t colour) {
     for (int y = b[2]; y <= b[3]; ++y)
       for (int x = b[0]; x <= b[1]; ++x) s[y * l.width + x] = colour;
   };
   auto put = [&](const Picture& p, int left, int top) {
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x)
-        if (p.at(x, y) != 0) s[((top + y) >> l.shift) * l.width + ((left + x) >> l.shift)] = p.at(x, y);
+        if (p.at(x, y) != 0)
+          s[((top + y) >> l.shift) * l.width + ((left + x) >> l.shift)] = p.at(x, y);
   };
   box(l.border, 1);
   box(l.face, 35);
@@ -107,7 +158,8 @@ TEST(Face, GlobalFrameAndDigitTable) {
   EXPECT_EQ(static_cast<fbrt::Addr>(fbrt::peek32(heap + 56)), heap + 60);
   for (int n = 0; n < 10; ++n) {
     EXPECT_EQ(static_cast<fbrt::Addr>(fbrt::peek32(heap + 60 + 4 * n)),
-              tubeclock::digit_pictures[n].addr()) << n;
+              tubeclock::digit_pictures[n].addr())
+        << n;
   }
   EXPECT_EQ(intr20(), heap + 100);
   EXPECT_EQ(G().Palette, tubeclock::palette_table.addr());
@@ -119,7 +171,8 @@ TEST(Face, OnlyTheFiveMenuKeysSelectAMode) {
   fbrt::load_constants();
   tubeclock::EnterGlobals();
   G().Mode = -1;
-  for (std::int32_t c : std::initializer_list<std::int32_t>{'5', '/', 'x', 13, 26, 0, '0' + 256, -'1'}) {
+  for (std::int32_t c :
+       std::initializer_list<std::int32_t>{'5', '/', 'x', 13, 26, 0, '0' + 256, -'1'}) {
     EXPECT_FALSE(tubeclock::SelectMode(c)) << c;
     EXPECT_EQ(G().Mode, -1) << c;
   }
@@ -171,7 +224,7 @@ TEST(Face, HalfSizeDrawingLandsOnTheListedScreenPixels) {
         top = std::min(top, y), bottom = std::max(bottom, y);
       }
   EXPECT_GE(left, 29);
-  EXPECT_LE(left, 30);  // the tube's first column is transparent
+  EXPECT_LE(left, 30);             // the tube's first column is transparent
   EXPECT_EQ(right, 230 + 62 / 2);  // the last tube's right edge, column 62 of 67
   EXPECT_EQ(top, 55);
   EXPECT_EQ(bottom, 129);
@@ -197,7 +250,8 @@ TEST(Face, BoxesOfNoHeightDrawNothing) {
   tubeclock::DrawBox(2, 3, 1, 2, 7);  // one column, two rows
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x)
-      EXPECT_EQ(fbrt::peek8(screen + y * 64 + x), (x == 2 && (y == 3 || y == 4)) ? 7 : 0) << x << "," << y;
+      EXPECT_EQ(fbrt::peek8(screen + y * 64 + x), (x == 2 && (y == 3 || y == 4)) ? 7 : 0)
+          << x << "," << y;
 }
 
 fbrt::test::Image render_face(const Face& f) {

@@ -2,10 +2,10 @@
 // window for tests.
 #pragma once
 
+#include <fbrt/memory.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <fbrt/memory.h>
 
 #include "artwork.h"
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "core/errors.h"
 #include "support/runstate.h"
@@ -20,9 +19,16 @@ struct DivCase {
 
 TEST_F(Arith, SignedDivisionTruncatesAndKeepsTheRemainder) {
   const DivCase cases[] = {
-      {7, 2, 3, 1},   {-7, 2, -3, -1},          {7, -2, -3, 1},  {-7, -2, 3, -1},
-      {0, 5, 0, 0},   {INT32_MIN, -1, INT32_MIN, 0}, {INT32_MIN, 1, INT32_MIN, 0},
-      {INT32_MAX, -1, -INT32_MAX, 0}, {-1, INT32_MIN, 0, -1}, {100, 10, 10, 0},
+      {7, 2, 3, 1},
+      {-7, 2, -3, -1},
+      {7, -2, -3, 1},
+      {-7, -2, 3, -1},
+      {0, 5, 0, 0},
+      {INT32_MIN, -1, INT32_MIN, 0},
+      {INT32_MIN, 1, INT32_MIN, 0},
+      {INT32_MAX, -1, -INT32_MAX, 0},
+      {-1, INT32_MIN, 0, -1},
+      {100, 10, 10, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sdivx(c.dividend, c.divisor), c.quotient) << c.dividend << "/" << c.divisor;

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "core/heap.h"
 
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "core/heap.h"
 #include "support/runstate.h"
 
 namespace {
@@ -88,8 +88,7 @@ TEST_F(Heap, ArrayLayouts) {
     EXPECT_EQ(static_cast<Addr>(fbrt::peek32(frame + 8)), start);
     EXPECT_EQ(intr20() - start, c.bytes) << c.sizes.size() << " dims, code " << c.code;
     for (const auto& [slot, target] : c.slots)
-      EXPECT_EQ(static_cast<Addr>(fbrt::peek32(start + slot)), start + target)
-          << "slot " << slot;
+      EXPECT_EQ(static_cast<Addr>(fbrt::peek32(start + slot)), start + target) << "slot " << slot;
   }
 }
 

@@ -1,12 +1,11 @@
 // The console device in-process: the pen tracking of its output, and line
 // input from a pipe, in particular at the end of input.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "devices/devices.h"
@@ -73,7 +72,9 @@ std::vector<std::int32_t> reads(int n) {
 }
 
 TEST_F(Console, EditedLineWithItsEcho) {
-  term.type("ab\b\x7f" "cd\x01\r");
+  term.type(
+      "ab\b\x7f"
+      "cd\x01\r");
   dseg.penx = 40;
   std::vector<std::int32_t> got;
   const std::string echo = FakeTerminal::output_of([&] { got = reads(4); });

@@ -1,11 +1,10 @@
 // Device dispatch, the push-back and the text intrinsics, observed through
 // the string buffer device (8) and the captured terminal output.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -104,9 +103,9 @@ TEST_F(Dispatch, FontSelectorBits) {
     bool write_ok;
   };
   const Case cases[] = {
-      {0x108, true},    // device 8 with font 1
-      {0x308, true},    // device 8 with font 3
-      {0x408, false},   // bit 10 is no font bit
+      {0x108, true},   // device 8 with font 1
+      {0x308, true},   // device 8 with font 3
+      {0x408, false},  // bit 10 is no font bit
       {0x1008, false},
   };
   for (const auto& c : cases) {

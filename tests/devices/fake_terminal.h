@@ -71,7 +71,8 @@ class FakeTerminal {
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     std::string out;
     char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     return out;
   }

@@ -1,6 +1,8 @@
 // The file device and the file intrinsics, on real files in a fresh
 // temporary folder.
+#include <fbrt/intrinsics.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,10 +14,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"

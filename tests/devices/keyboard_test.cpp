@@ -1,10 +1,9 @@
 // The keyboard device and the raw key read, in-process with standard input
 // replaced by a pipe (the process tests type the same on a real terminal).
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -93,9 +92,9 @@ TEST_F(Keyboard, SequencesThatAreNoKey) {
   };
   const Case cases[] = {
       {"\x1b[Z", 0},
-      {"\x1bQ", 0},           // Alt with an upper-case letter
-      {"\x1bzz[17~", 64},     // only the last four bytes count
-      {"\x1b[A\x1b[B", 0},    // two keys waiting together
+      {"\x1bQ", 0},                   // Alt with an upper-case letter
+      {"\x1bzz[17~", 64},             // only the last four bytes count
+      {"\x1b[A\x1b[B", 0},            // two keys waiting together
       {std::string("\x1b\0", 2), 0},  // an empty slot is no sequence
       {std::string("\x1b\0\0\0\0\0", 6), 0},
   };
@@ -119,8 +118,8 @@ TEST_F(Keyboard, SingleBytes) {
     std::int32_t device1, raw;
   };
   const Case cases[] = {
-      {"\x1b", 27, 27},  {"\x7f", 8, 8}, {"\b", 8, 8},       {std::string(1, '\0'), 26, 0},
-      {"\x1a", 26, 26},  {"a", 'a', 'a'}, {"\xff", 255, 255}, {"\r", 13, 13},
+      {"\x1b", 27, 27}, {"\x7f", 8, 8},  {"\b", 8, 8},       {std::string(1, '\0'), 26, 0},
+      {"\x1a", 26, 26}, {"a", 'a', 'a'}, {"\xff", 255, 255}, {"\r", 13, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));

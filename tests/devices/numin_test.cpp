@@ -1,11 +1,10 @@
 // Decimal and hexadecimal input and output, on the string buffer device as an
 // in-memory character source and sink.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"

@@ -1,10 +1,9 @@
 // Device 8, the 256-byte ring, through the device intrinsics.
-#include <string>
-#include <vector>
-
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
-#include <fbrt/intrinsics.h>
+#include <string>
+#include <vector>
 
 #include "core/dseg.h"
 #include "support/runstate.h"

@@ -1,9 +1,9 @@
 #include "drawing.h"
 
+#include <fbrt/intrinsics.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "graphics/screen.h"
@@ -30,7 +30,8 @@ std::int32_t coordinate(Reader& in, std::uint32_t extent, bool any) {
 void install_font(Reader& in) {
   const std::int32_t height = in.in(1, 32);
   const fbrt::Addr table = fenced(3, static_cast<std::size_t>(height) * 256);
-  for (std::int32_t i = 0; i < 16 && !in.empty(); ++i) fbrt::poke8(table + in.in(0, height * 256 - 1), in.u8());
+  for (std::int32_t i = 0; i < 16 && !in.empty(); ++i)
+    fbrt::poke8(table + in.in(0, height * 256 - 1), in.u8());
   intr92(height, table);
 }
 
@@ -78,14 +79,16 @@ void drawing_operation(Reader& in) {
                                 static_cast<std::size_t>(std::max(ph, 0)) *
                                 fbrt::bytes_per_pixel(dseg.scrdepth);
       const fbrt::Addr picture = fenced(1, bytes == 0 ? 1 : bytes);
-      for (std::size_t i = 0; i < bytes; i += 61) fbrt::poke8(picture + static_cast<fbrt::Addr>(i), static_cast<std::uint32_t>(i));
+      for (std::size_t i = 0; i < bytes; i += 61)
+        fbrt::poke8(picture + static_cast<fbrt::Addr>(i), static_cast<std::uint32_t>(i));
       intr81(x, y, pw, ph, picture, in.i32());
       break;
     }
     case 5: {
       const std::int32_t x0 = in.i32() % 256, y0 = in.i32() % 128, x1 = in.i32() % 256,
                          y1 = in.i32() % 128;
-      intr70(in.u8() & 1 ? x0 : in.i32(), y0, x1, in.u8() & 1 ? y1 : in.i32(), in.in(-1, 3), in.u8() & 1);
+      intr70(in.u8() & 1 ? x0 : in.i32(), y0, x1, in.u8() & 1 ? y1 : in.i32(), in.in(-1, 3),
+             in.u8() & 1);
       break;
     }
     case 6: {
@@ -94,7 +97,9 @@ void drawing_operation(Reader& in) {
       intr72(c0, r0, in.u8() & 1 ? c1 : in.i32(), r1, in.i32());
       break;
     }
-    case 7: intr69(in.i32()); break;
+    case 7:
+      intr69(in.i32());
+      break;
     case 8: {
       const std::int32_t font = in.u8() & 3;
       for (std::int32_t n = in.in(1, 24); n > 0; --n) intr8(6 | (font << 8), in.u8());
@@ -105,13 +110,17 @@ void drawing_operation(Reader& in) {
       intr71(6 | (font << 8), text(in));
       break;
     }
-    case 10: install_font(in); break;
+    case 10:
+      install_font(in);
+      break;
     case 11: {
       const std::int32_t n = in.in(-1, 3);
       intr92(n == 1 ? 8 : n >= 2 ? 14 : 16, intr91(n));
       break;
     }
-    case 12: intr40(); break;
+    case 12:
+      intr40();
+      break;
     case 13: {
       const std::int32_t f1 = in.in(-20, 40), f2 = in.in(-20, 40);
       intr52(f1, f2);
@@ -120,12 +129,16 @@ void drawing_operation(Reader& in) {
     }
     case 14: {
       const std::int32_t v = in.i32();
-      if (in.u8() & 1) intr11(6, v); else intr27(6, v);
+      if (in.u8() & 1)
+        intr11(6, v);
+      else
+        intr27(6, v);
       break;
     }
-    default: intr23(in.i32() % 1000, in.i32() % 1000); break;
+    default:
+      intr23(in.i32() % 1000, in.i32() % 1000);
+      break;
   }
 }
-
 
 }  // namespace fbrt::fuzz

@@ -4,12 +4,12 @@
 // 1-2: which reads), a byte that steers the mixed reads, then the bytes typed.
 // Typed bytes without an ESC are checked against a model of line editing;
 // every run is checked for the bounds of the devices' state and of the echo.
+#include <fbrt/intrinsics.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -29,7 +29,7 @@ constexpr std::int32_t kLineMax = 127;
 struct LineModel {
   std::vector<std::int32_t> reads;  // the characters of every line, in order
   std::string echo;
-  bool aborts = false;              // a Ctrl-C under policy 0 ends the run
+  bool aborts = false;  // a Ctrl-C under policy 0 ends the run
 };
 
 LineModel model_lines(std::string_view typed, bool deliver_ctrl_c) {
@@ -86,7 +86,9 @@ struct KeyModel {
     for (; pos < typed.size(); ++pos) v = (v << 8) + static_cast<unsigned char>(typed[pos]);
     return fbrt::keycode(v);
   }
-  std::int32_t next_byte() { return pos < typed.size() ? static_cast<unsigned char>(typed[pos++]) : 0; }
+  std::int32_t next_byte() {
+    return pos < typed.size() ? static_cast<unsigned char>(typed[pos++]) : 0;
+  }
 
   std::int32_t keyboard() {
     if (scancode != 0) return std::exchange(scancode, 0);
@@ -121,7 +123,8 @@ struct KeyModel {
 void check_state(bool deliver_ctrl_c) {
   check(dseg.kbinx >= 0 && dseg.kbinx <= dseg.kbbufsiz, "kbinx outside the line");
   check(dseg.kbbufsiz >= 0 && dseg.kbbufsiz <= kLineMax, "line longer than 127");
-  check(dseg.scancode == 0 || (dseg.scancode >= 16 && dseg.scancode <= 91), "key code out of range");
+  check(dseg.scancode == 0 || (dseg.scancode >= 16 && dseg.scancode <= 91),
+        "key code out of range");
   check(dseg.cinflag == 0 || (dseg.cinflag == -1 && deliver_ctrl_c), "Ctrl-C noted under policy 0");
   check(dseg.lastch >= 0 && dseg.lastch <= 255, "lastch not a byte");
 }
@@ -179,14 +182,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default:
           steer = steer * 1103515245u + 12345u;
           switch ((steer >> 16) % 8) {
-            case 0: reads.push_back(intr7(0)); break;
-            case 1: reads.push_back(intr7(1)); break;
-            case 2: reads.push_back(intr89()); break;
-            case 3: check(intr33() == 0 || intr33() == -1, "intr33 not a flag"); break;
-            case 4: intr83(); break;
-            case 5: intr13(0); break;
-            case 6: intr13(1); break;
-            default: check(intr76() == 0 || deliver, "Ctrl-C reported under policy 0"); break;
+            case 0:
+              reads.push_back(intr7(0));
+              break;
+            case 1:
+              reads.push_back(intr7(1));
+              break;
+            case 2:
+              reads.push_back(intr89());
+              break;
+            case 3:
+              check(intr33() == 0 || intr33() == -1, "intr33 not a flag");
+              break;
+            case 4:
+              intr83();
+              break;
+            case 5:
+              intr13(0);
+              break;
+            case 6:
+              intr13(1);
+              break;
+            default:
+              check(intr76() == 0 || deliver, "Ctrl-C reported under policy 0");
+              break;
           }
           break;
       }
@@ -207,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < reads.size(); ++i) {
       const std::int32_t want = plan == 1 ? m.keyboard() : m.raw();
       check(!m.aborted, "read on after a Ctrl-C that aborts");
-      check(reads[i] == want, plan == 1 ? "keyboard read differs from the model" : "raw key differs from the model");
+      check(reads[i] == want,
+            plan == 1 ? "keyboard read differs from the model" : "raw key differs from the model");
     }
     if (plan == 1 && aborted) {
       const std::int32_t after = m.keyboard();

@@ -6,11 +6,11 @@
 //
 // Input: the depth class, width and height, then operations, each an
 // operation byte and its arguments.
+#include <fbrt/intrinsics.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -31,8 +31,8 @@ struct ScreenFields {
 };
 
 ScreenFields screen_fields() {
-  return {dseg.framebuf, dseg.scrwidth, dseg.scrheight, dseg.scrheight2, dseg.scrdepth,
-          dseg.bytesPerLine};
+  return {dseg.framebuf,   dseg.scrwidth, dseg.scrheight,
+          dseg.scrheight2, dseg.scrdepth, dseg.bytesPerLine};
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 // where it was.
 //
 // Input: operations, each an operation byte and its arguments.
+#include <fbrt/intrinsics.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -55,11 +55,13 @@ void walk(const Shape& s, std::size_t level, Addr slot, Addr lo, Addr hi, std::u
   --budget;
   const auto d = static_cast<std::uint32_t>(s.sizes[level]);
   const auto a = static_cast<Addr>(fbrt::peek32(slot));
-  if (s.code == 8) check(static_cast<std::uint32_t>(fbrt::peek32(slot + 4)) == 0x3FF00000u, "real slot high word");
+  if (s.code == 8)
+    check(static_cast<std::uint32_t>(fbrt::peek32(slot + 4)) == 0x3FF00000u, "real slot high word");
   check(a >= lo && std::uint64_t{a} + d * unit(s, level) <= hi, "vector outside the array");
   if (level + 1 == s.sizes.size()) return;
   const std::uint32_t stride = s.code == 8 ? 8 : 4;
-  for (std::uint32_t i = 0; i < d && budget; ++i) walk(s, level + 1, a + i * stride, lo, hi, budget);
+  for (std::uint32_t i = 0; i < d && budget; ++i)
+    walk(s, level + 1, a + i * stride, lo, hi, budget);
 }
 
 void array(fbrt::fuzz::Reader& in) {
@@ -97,13 +99,17 @@ void array(fbrt::fuzz::Reader& in) {
 
 void operation(fbrt::fuzz::Reader& in) {
   switch (in.u8() % 6) {
-    case 0: array(in); break;
+    case 0:
+      array(in);
+      break;
     case 1: {
       const Addr before = fbrt::host.heapptr;
       const std::int32_t n = in.u8() & 1 ? in.i32() : in.in(-64, 1 << 20);
       const Addr a = intr3(n);
-      if (a != 0) check(a == before && a >= fbrt::heaplo(), "reservation outside the heap");
-      else check(fbrt::host.heapptr == before, "refused reservation moved the heap pointer");
+      if (a != 0)
+        check(a == before && a >= fbrt::heaplo(), "reservation outside the heap");
+      else
+        check(fbrt::host.heapptr == before, "refused reservation moved the heap pointer");
       break;
     }
     case 2: {
@@ -119,7 +125,9 @@ void operation(fbrt::fuzz::Reader& in) {
       const fbrt::RealSlot slot = intr46(in.u8() & 1 ? in.i32() : in.in(-4, 1 << 16));
       const auto a = static_cast<Addr>(slot);
       check(slot >> 32 == 0x3FF00000u, "real slot high word");
-      if (a != 0) check(a == before && a >= fbrt::heaplo() && fbrt::host.heapptr < dseg.heaphi, "reals outside the heap");
+      if (a != 0)
+        check(a == before && a >= fbrt::heaplo() && fbrt::host.heapptr < dseg.heaphi,
+              "reals outside the heap");
       break;
     }
     case 4: {
@@ -130,7 +138,9 @@ void operation(fbrt::fuzz::Reader& in) {
       }
       break;
     }
-    default: intr74(static_cast<Addr>(in.i32())); break;
+    default:
+      intr74(static_cast<Addr>(in.i32()));
+      break;
   }
 }
 

@@ -6,13 +6,12 @@
 //
 // Input: a byte choosing intr45 or intr84 and its arguments, then drawing
 // operations; the pattern repeats.
+#include <fbrt/intrinsics.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -49,8 +48,8 @@ void switch_mode(fbrt::fuzz::Reader& in) {
 }
 
 void check_screen() {
-  const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 *
-                                 fbrt::bytes_per_pixel(dseg.scrdepth);
+  const std::uint64_t drawable =
+      std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * fbrt::bytes_per_pixel(dseg.scrdepth);
   check(drawable <= fbrt::screen_bytes(), "drawable area larger than the memory behind it");
 }
 

@@ -6,6 +6,7 @@
 // so it is given with a mode that is refused after the name is read.
 //
 // Input: the mode byte, then the name's bytes (a 0 is added after them).
+#include <fbrt/intrinsics.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "harness.h"
@@ -78,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(std::string(fbrt::statics.fname) == name, "name differs from the rules");
   if (fd >= 0) {
     // The descriptor is the file of that name.
-    struct stat by_fd {}, by_name {};
+    struct stat by_fd {
+    }, by_name{};
     check(fstat(fd, &by_fd) == 0 && stat(name.c_str(), &by_name) == 0 &&
               by_fd.st_ino == by_name.st_ino && by_fd.st_dev == by_name.st_dev,
           "descriptor is not the named file");

@@ -6,14 +6,14 @@
 // in turn) and the device (bits 2-3), then the text. Every run must end; text
 // made of plain numbers separated by spaces is checked against the C
 // library's reading of the same numbers.
+#include <fbrt/intrinsics.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "devices/devices.h"
@@ -65,8 +65,10 @@ bool plain_real(const std::string& w) {
   const std::size_t point = w.find('.');
   std::size_t digits = 0;
   for (std::size_t i = from; i < w.size(); ++i) {
-    if (w[i] >= '0' && w[i] <= '9') ++digits;
-    else if (i != point || i == from || i + 1 == w.size()) return false;
+    if (w[i] >= '0' && w[i] <= '9')
+      ++digits;
+    else if (i != point || i == from || i + 1 == w.size())
+      return false;
   }
   return digits > 0 && digits <= 15 && w.find('.', point + 1) == std::string::npos;
 }
@@ -107,9 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n = 0; n < text.size() + 2; ++n) {
     const Reader r = reader == Reader::mixed ? static_cast<Reader>(n % 3) : reader;
     switch (r) {
-      case Reader::decimal: ints.push_back(intr10(device)); break;
-      case Reader::hex: ints.push_back(intr26(device)); break;
-      default: reals.push_back(intr47(device)); break;
+      case Reader::decimal:
+        ints.push_back(intr10(device));
+        break;
+      case Reader::hex:
+        ints.push_back(intr26(device));
+        break;
+      default:
+        reals.push_back(intr47(device));
+        break;
     }
   }
 

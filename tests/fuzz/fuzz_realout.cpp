@@ -4,14 +4,14 @@
 // to within the rounding of the digits shown.
 //
 // Input: the double's 8 bytes, then one byte for each figure of the format.
+#include <fbrt/intrinsics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "harness.h"
@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool small = s.find_first_not_of(" -") == s.find('0') && p.int_digits == 1;
   const long double computed = small ? 0 : static_cast<long double>(p.int_digits);
   const long double fifteenth = std::pow(10.0L, static_cast<long double>(p.exp) + computed - 15);
-  const long double tolerance =
-      std::max(unit / 2, fifteenth) * (1 + 1e-9L) + std::fabs(x) * 1e-12L;
+  const long double tolerance = std::max(unit / 2, fifteenth) * (1 + 1e-9L) + std::fabs(x) * 1e-12L;
   if (!(std::fabs(back - x) <= tolerance))
     std::fprintf(stderr, "%.17g written as '%s' with format %d, %d\n", x, s.c_str(), form1, form2);
   check(std::fabs(back - x) <= tolerance, "value read back differs");

@@ -23,7 +23,7 @@ constexpr std::uint8_t kPattern = 0xA5;
 struct Fence {
   Addr block = 0;
   std::size_t bytes = 0;
-  Addr slack = 0;          // the patterned bytes below the data
+  Addr slack = 0;  // the patterned bytes below the data
   std::size_t slack_bytes = 0;
 };
 Fence fences[kFenceSlots];

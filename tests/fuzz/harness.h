@@ -3,13 +3,13 @@
 // reader that takes typed values from the fuzzer's bytes.
 #pragma once
 
+#include <fbrt/memory.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include <fbrt/memory.h>
 
 namespace fbrt::fuzz {
 

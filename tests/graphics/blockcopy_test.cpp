@@ -1,10 +1,9 @@
 // Copying pictures onto the screen, and clipping copies that break the
 // limits so that nothing outside the drawable area is written.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/heap.h"
@@ -35,8 +34,8 @@ TEST(BlockCopy, CopiesRowsToTheirPlaces) {
   };
   // Screen 64 x 8 (two pages of 4 rows).
   const Case cases[] = {
-      {8, 0, 0, 32, 2},  {32, 0, 0, 8, 1}, {32, 8, 3, 8, 2},
-      {16, 16, 4, 16, 4},  // page 1 starts at row 4
+      {8, 0, 0, 32, 2},  {32, 0, 0, 8, 1},
+      {32, 8, 3, 8, 2},  {16, 16, 4, 16, 4},  // page 1 starts at row 4
       {8, 32, 7, 32, 1},
   };
   for (const Case& c : cases) {
@@ -64,13 +63,12 @@ TEST(BlockCopy, ACopyBreakingTheLimitsIsClippedToTheDrawableArea) {
     std::int32_t x, y, width, height;
   };
   const Case cases[] = {
-      {40, 0, 32, 2},   // past the right edge: must not wrap into the next row
-      {0, 6, 32, 4},    // past the last row of page 1
-      {-8, -1, 32, 3},  // above and left of the screen
-      {3, 1, 5, 2},     // a row length that is no multiple of 32 bytes
-      {60, 7, 32, 32},
-      {64, 0, 32, 1},   // wholly outside
-      {0, 0, 0, 3},     // empty
+      {40, 0, 32, 2},                   // past the right edge: must not wrap into the next row
+      {0, 6, 32, 4},                    // past the last row of page 1
+      {-8, -1, 32, 3},                  // above and left of the screen
+      {3, 1, 5, 2},                     // a row length that is no multiple of 32 bytes
+      {60, 7, 32, 32}, {64, 0, 32, 1},  // wholly outside
+      {0, 0, 0, 3},                     // empty
       {0, 0, 8, -2},
   };
   for (const Case& c : cases) {
@@ -81,10 +79,11 @@ TEST(BlockCopy, ACopyBreakingTheLimitsIsClippedToTheDrawableArea) {
     const auto got = screen(64 * 8);
     for (std::int32_t y = 0; y < 8; ++y) {
       for (std::int32_t x = 0; x < 64; ++x) {
-        const bool inside = c.width > 0 && c.height > 0 && x >= c.x && x < c.x + c.width && y >= c.y &&
-                            y < c.y + c.height;
+        const bool inside = c.width > 0 && c.height > 0 && x >= c.x && x < c.x + c.width &&
+                            y >= c.y && y < c.y + c.height;
         const std::uint8_t want =
-            inside ? fbrt::peek8(pic + static_cast<fbrt::Addr>((y - c.y) * c.width + (x - c.x))) : 0;
+            inside ? fbrt::peek8(pic + static_cast<fbrt::Addr>((y - c.y) * c.width + (x - c.x)))
+                   : 0;
         ASSERT_EQ(got[y * 64 + x], want) << c.x << "," << c.y << " " << c.width << "x" << c.height
                                          << " at pixel " << x << "," << y;
       }

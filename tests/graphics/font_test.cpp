@@ -1,7 +1,6 @@
 // The built-in fonts and the font intrinsics.
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
@@ -31,11 +30,15 @@ std::vector<BuiltIn> built_in() {
       // No console font has an 8x14 A in the narrow shape 0x30, 0x78, 0xCC,
       // 0xCC, 0xCC, 0xFC, ...; this is their VGA one, a pixel wider and a
       // row taller.
-      {"8x14", statics.font14, 14,
+      {"8x14",
+       statics.font14,
+       14,
        {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00}},
-      {"8x16", statics.font16, 16,
-       {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00,
-        0x00, 0x00}},
+      {"8x16",
+       statics.font16,
+       16,
+       {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00,
+        0x00}},
   };
 }
 
@@ -111,8 +114,10 @@ TEST(Font, BuiltInFontAddresses) {
     std::int32_t n;
     Addr want;
   };
-  const Case cases[] = {{0, addr(statics.font16)}, {-5, addr(statics.font16)},
-                        {1, dseg.pfont8},          {2, dseg.pfont14},
+  const Case cases[] = {{0, addr(statics.font16)},
+                        {-5, addr(statics.font16)},
+                        {1, dseg.pfont8},
+                        {2, dseg.pfont14},
                         {7, dseg.pfont14}};
   for (const Case& c : cases) EXPECT_EQ(intr91(c.n), c.want) << c.n;
 }
@@ -125,7 +130,8 @@ class AppFont : public testing::Test {
   Addr install() {
     table_ = intr73(256 * 20);
     for (int c = 0; c < 256; ++c)
-      for (int r = 0; r < 20; ++r) poke8(table_ + static_cast<Addr>(c * 20 + r), static_cast<std::uint8_t>(c + r));
+      for (int r = 0; r < 20; ++r)
+        poke8(table_ + static_cast<Addr>(c * 20 + r), static_cast<std::uint8_t>(c + r));
     intr92(20, table_);
     return table_;
   }
@@ -164,7 +170,8 @@ TEST_F(AppFont, LowScreensChooseABuiltInFont) {
     const Addr font = c.font_height == 8 ? dseg.pfont8 : dseg.pfont14;
     for (int r = 0; r < c.font_height; ++r)
       for (int k = 0; k < 8; ++k)
-        ASSERT_EQ(intr44(k, r), (peek8(font + static_cast<Addr>('M' * c.font_height + r)) << k) & 0x80 ? 7 : 0)
+        ASSERT_EQ(intr44(k, r),
+                  (peek8(font + static_cast<Addr>('M' * c.font_height + r)) << k) & 0x80 ? 7 : 0)
             << c.height << ": " << k << ", " << r;
     intr74(table_);
     table_ = 0;

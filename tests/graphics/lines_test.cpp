@@ -1,12 +1,11 @@
 // Lines from the pen: the points of the line algorithm, dash patterns by
 // depth class and the byte fill of horizontal lines at class 8.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "support/runstate.h"
@@ -73,19 +72,16 @@ TEST(Lines, PatternsByClass) {
   };
   const Case cases[] = {
       // The pattern is bits 8-15, top bit first: 0x0F draws four, skips four.
-      {8, 0xF05, 0x0F0F},
-      {8, 0xF005, 0xF0F0},
-      {8, 0x105, 0x7F7F},
-      {8, 0x8005, 0xFEFE},
-      {8, 0x10005, 0xFFFF},      // bits above 15 are no pattern at class 8
-      {0, 0xAA05, 0xAAAA},
-      {16, 0xF0FF1234, 0xF0F0},  // bits 24-31; bits 16-23 ignored
-      {16, 0x00FF1234, 0xFFFF},
-      {24, 0x0F123456, 0x0F0F},
+      {8, 0xF05, 0x0F0F},       {8, 0xF005, 0xF0F0},
+      {8, 0x105, 0x7F7F},       {8, 0x8005, 0xFEFE},
+      {8, 0x10005, 0xFFFF},  // bits above 15 are no pattern at class 8
+      {0, 0xAA05, 0xAAAA},      {16, 0xF0FF1234, 0xF0F0},  // bits 24-31; bits 16-23 ignored
+      {16, 0x00FF1234, 0xFFFF}, {24, 0x0F123456, 0x0F0F},
       {32, 0xF0123456, 0xFFFF},  // class 32 has no pattern: the top byte is opacity
   };
   for (const Case& c : cases)
-    EXPECT_EQ(drawn_mask(c.depth, c.colour), c.mask) << "class " << c.depth << std::hex << " colour " << c.colour;
+    EXPECT_EQ(drawn_mask(c.depth, c.colour), c.mask)
+        << "class " << c.depth << std::hex << " colour " << c.colour;
 }
 
 TEST(Lines, DashedPixelsCarryTheFullColourValue) {

@@ -1,15 +1,15 @@
 // Video modes on the virtual framebuffer: the mode table, the geometry the
 // device is given, pages, and what a refused or unmappable geometry does.
+#include "graphics/modes.h"
+
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include <fbrt/intrinsics.h>
-
 #include "core/dseg.h"
 #include "graphics/framebuffer.h"
-#include "graphics/modes.h"
 #include "graphics/screen.h"
 #include "support/virtualfb.h"
 
@@ -39,17 +39,20 @@ struct Row {
 };
 
 constexpr Row kTable[] = {
-    {0x0, 320, 200, 0},     {0x1, 320, 200, 0},     {0x2, 1280, 720, 16},   {0x4, 320, 200, 0},
-    {0x5, 320, 200, 0},     {0x6, 640, 200, 0},     {0x7, 1280, 720, 0},    {0xD, 320, 200, 0},
-    {0xE, 640, 200, 0},     {0xF, 640, 350, 0},     {0x10, 640, 350, 0},    {0x11, 640, 480, 0},
-    {0x12, 640, 480, 0},    {0x13, 320, 200, 8},    {0x6A, 800, 600, 0},    {0x100, 640, 400, 8},
-    {0x101, 640, 480, 8},   {0x102, 800, 600, 0},   {0x103, 800, 600, 8},   {0x104, 1024, 768, 0},
-    {0x105, 1024, 768, 8},  {0x106, 1280, 1024, 0}, {0x107, 1280, 1024, 8}, {0x10D, 320, 200, 16},
-    {0x10E, 320, 200, 16},  {0x10F, 320, 200, 24},  {0x110, 640, 480, 16},  {0x111, 640, 480, 16},
-    {0x112, 640, 480, 24},  {0x113, 800, 600, 16},  {0x114, 800, 600, 16},  {0x115, 800, 600, 24},
-    {0x116, 1024, 768, 16}, {0x117, 1024, 768, 16}, {0x118, 1024, 768, 24}, {0x119, 1280, 1024, 16},
-    {0x11A, 1280, 1024, 16}, {0x11B, 1280, 1024, 24}, {99, 640, 480, 8},    {-1, 640, 480, 8},
-    {0x3, 1280, 720, 16},
+    {0x0, 320, 200, 0},      {0x1, 320, 200, 0},      {0x2, 1280, 720, 16},
+    {0x4, 320, 200, 0},      {0x5, 320, 200, 0},      {0x6, 640, 200, 0},
+    {0x7, 1280, 720, 0},     {0xD, 320, 200, 0},      {0xE, 640, 200, 0},
+    {0xF, 640, 350, 0},      {0x10, 640, 350, 0},     {0x11, 640, 480, 0},
+    {0x12, 640, 480, 0},     {0x13, 320, 200, 8},     {0x6A, 800, 600, 0},
+    {0x100, 640, 400, 8},    {0x101, 640, 480, 8},    {0x102, 800, 600, 0},
+    {0x103, 800, 600, 8},    {0x104, 1024, 768, 0},   {0x105, 1024, 768, 8},
+    {0x106, 1280, 1024, 0},  {0x107, 1280, 1024, 8},  {0x10D, 320, 200, 16},
+    {0x10E, 320, 200, 16},   {0x10F, 320, 200, 24},   {0x110, 640, 480, 16},
+    {0x111, 640, 480, 16},   {0x112, 640, 480, 24},   {0x113, 800, 600, 16},
+    {0x114, 800, 600, 16},   {0x115, 800, 600, 24},   {0x116, 1024, 768, 16},
+    {0x117, 1024, 768, 16},  {0x118, 1024, 768, 24},  {0x119, 1280, 1024, 16},
+    {0x11A, 1280, 1024, 16}, {0x11B, 1280, 1024, 24}, {99, 640, 480, 8},
+    {-1, 640, 480, 8},       {0x3, 1280, 720, 16},
 };
 
 std::uint32_t device_bits(std::uint32_t depth) { return depth > 16 ? 32 : depth < 16 ? 8 : 16; }
@@ -87,8 +90,10 @@ TEST(Modes, EightBitModesLoadTheDefaultPaletteAndHideTheCursor) {
     std::int32_t font;
     std::int32_t columns, rows;  // of the text window
   };
-  const Case cases[] = {{0x13, 128000, 8, 40, 25},     {0x101, 614400, 16, 80, 30},
-                        {0x103, 960000, 16, 100, 37},  {0x105, 1572864, 16, 128, 48},
+  const Case cases[] = {{0x13, 128000, 8, 40, 25},
+                        {0x101, 614400, 16, 80, 30},
+                        {0x103, 960000, 16, 100, 37},
+                        {0x105, 1572864, 16, 128, 48},
                         {0x107, 2621440, 16, 160, 64}};
   for (const Case& c : cases) {
     VirtualFb fb;
@@ -187,7 +192,8 @@ TEST(Modes, DepthIsMaskedIntoAClass) {
 TEST(Modes, PagesPanTheDisplay) {
   VirtualFb fb;
   output_of([] { intr45(0x101); });
-  const std::pair<std::int32_t, std::uint32_t> pages[] = {{1, 480}, {2, 0}, {3, 480}, {0, 0}, {-1, 480}};
+  const std::pair<std::int32_t, std::uint32_t> pages[] = {
+      {1, 480}, {2, 0}, {3, 480}, {0, 0}, {-1, 480}};
   for (auto [page, yoffset] : pages) {
     EXPECT_EQ(intr99(page), 0) << page;
     EXPECT_EQ(fb.header().var.yoffset, yoffset) << page;
@@ -224,7 +230,8 @@ TEST(Modes, TheScreenRecordIsElevenWordsInOrder) {
   intr43(5, 6);
   const fbrt::Addr r = intr97();
   const std::uint32_t expect[] = {320, 200, 8, dseg.framebuf, 5, 6, 1280, 720, 16, 400, 320};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(static_cast<std::uint32_t>(fbrt::peek32(r + 4 * i)), expect[i]) << i;
+  for (int i = 0; i < 11; ++i)
+    EXPECT_EQ(static_cast<std::uint32_t>(fbrt::peek32(r + 4 * i)), expect[i]) << i;
 }
 
 TEST(Modes, ARefusedGeometryIsReportedAndDrawingStaysInTheMemory) {
@@ -251,7 +258,8 @@ TEST(Modes, ARefusedGeometryDrawsIntoBoundedMemoryNoDeviceShows) {
     std::int32_t width, height, depth;
     std::uint32_t rows;  // drawable rows
   };
-  const Case cases[] = {{4096, 4096, 8, 2560}, {1046, -2, 0, static_cast<std::uint32_t>(kBound / 1046)}};
+  const Case cases[] = {{4096, 4096, 8, 2560},
+                        {1046, -2, 0, static_cast<std::uint32_t>(kBound / 1046)}};
   for (const Case& c : cases) {
     VirtualFb fb({.mode = "320x200x8", .refuse = true});
     SCOPED_TRACE(c.width);

@@ -1,10 +1,10 @@
 // The default palette, palette requests and the class-16 text colours.
-#include <gtest/gtest.h>
+#include "graphics/palette.h"
 
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "core/dseg.h"
-#include "graphics/palette.h"
 #include "support/runstate.h"
 #include "support/virtualfb.h"
 
@@ -24,18 +24,21 @@ Levels default_register(int reg) {
 // The palette as listed, level by level, for every register.
 Levels listed(int reg) {
   static const Levels standard[16] = {
-      {0, 0, 0},      {0, 0, 168},    {0, 168, 0},     {0, 168, 168},  {168, 0, 0},   {168, 0, 168},
-      {168, 84, 0},   {168, 168, 168}, {84, 84, 84},   {84, 84, 252},  {84, 252, 84}, {84, 252, 252},
-      {252, 84, 84},  {252, 84, 252}, {252, 252, 84}, {252, 252, 252}};
-  static const int greys[16] = {0, 20, 32, 44, 56, 68, 80, 96, 112, 128, 144, 160, 180, 200, 224, 252};
-  static const int blocks[9][5] = {{0, 64, 124, 188, 252},  {124, 156, 188, 220, 252},
-                                   {180, 196, 216, 232, 252}, {0, 28, 56, 84, 112},
-                                   {56, 68, 84, 96, 112},    {80, 88, 96, 104, 112},
-                                   {0, 16, 32, 48, 64},      {32, 40, 48, 56, 64},
-                                   {44, 48, 52, 60, 64}};
-  static const int red[24] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-  static const int green[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1};
-  static const int blue[24] = {4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
+      {0, 0, 0},     {0, 0, 168},     {0, 168, 0},    {0, 168, 168},  {168, 0, 0},   {168, 0, 168},
+      {168, 84, 0},  {168, 168, 168}, {84, 84, 84},   {84, 84, 252},  {84, 252, 84}, {84, 252, 252},
+      {252, 84, 84}, {252, 84, 252},  {252, 252, 84}, {252, 252, 252}};
+  static const int greys[16] = {0,   20,  32,  44,  56,  68,  80,  96,
+                                112, 128, 144, 160, 180, 200, 224, 252};
+  static const int blocks[9][5] = {
+      {0, 64, 124, 188, 252}, {124, 156, 188, 220, 252}, {180, 196, 216, 232, 252},
+      {0, 28, 56, 84, 112},   {56, 68, 84, 96, 112},     {80, 88, 96, 104, 112},
+      {0, 16, 32, 48, 64},    {32, 40, 48, 56, 64},      {44, 48, 52, 60, 64}};
+  static const int red[24] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4,
+                              4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  static const int green[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3,
+                                4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1};
+  static const int blue[24] = {4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
   if (reg < 16) return standard[reg];
   if (reg < 32) return {greys[reg - 16], greys[reg - 16], greys[reg - 16]};
   if (reg >= 248) return {0, 0, 0};
@@ -65,8 +68,11 @@ TEST(Palette, TheDeviceGetsTheDefaultPaletteAtAModeSwitch) {
   intr45(0x13);
   testing::internal::GetCapturedStdout();
   const auto h = fb.header();
-  const std::pair<int, Levels> regs[] = {
-      {6, {168, 84, 0}}, {36, {252, 0, 252}}, {40, {252, 0, 0}}, {100, {180, 252, 252}}, {250, {0, 0, 0}}};
+  const std::pair<int, Levels> regs[] = {{6, {168, 84, 0}},
+                                         {36, {252, 0, 252}},
+                                         {40, {252, 0, 0}},
+                                         {100, {180, 252, 252}},
+                                         {250, {0, 0, 0}}};
   for (const auto& [reg, l] : regs) {
     EXPECT_EQ(h.red[reg], l.red * 256) << reg;
     EXPECT_EQ(h.green[reg], l.green * 256) << reg;
@@ -102,8 +108,9 @@ TEST(Palette, SetRegisterTakesEachArgumentModulo256) {
 }
 
 TEST(Palette, StandardColoursAsFiveSixFive) {
-  const std::uint16_t listed16[16] = {0x0000, 0x0015, 0x0540, 0x0555, 0xA800, 0xA815, 0xAAA0, 0xAD55,
-                                      0x52AA, 0x52BF, 0x57EA, 0x57FF, 0xFAAA, 0xFABF, 0xFFEA, 0xFFFF};
+  const std::uint16_t listed16[16] = {0x0000, 0x0015, 0x0540, 0x0555, 0xA800, 0xA815,
+                                      0xAAA0, 0xAD55, 0x52AA, 0x52BF, 0x57EA, 0x57FF,
+                                      0xFAAA, 0xFABF, 0xFFEA, 0xFFFF};
   for (int n = 0; n < 16; ++n) EXPECT_EQ(fbrt::attr16[n], listed16[n]) << n;
 }
 

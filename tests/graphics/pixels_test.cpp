@@ -1,7 +1,6 @@
 // Points, reads and the clear at every depth class, on an in-memory screen.
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "blend_rule.h"
 #include "core/dseg.h"
@@ -25,7 +24,8 @@ TEST(Points, OutsideTheDrawableAreaNothingChangesButThePenMoves) {
       EXPECT_EQ(intr44(x, y), 0);
     }
     const std::uint32_t bytes = 8 * 8 * (depth < 16 ? 1 : depth == 16 ? 2 : 4);
-    for (std::uint32_t i = 0; i < bytes; ++i) ASSERT_EQ(fbrt::peek8(px + i), 0) << depth << " " << i;
+    for (std::uint32_t i = 0; i < bytes; ++i)
+      ASSERT_EQ(fbrt::peek8(px + i), 0) << depth << " " << i;
     // The last row of page 1 is drawable.
     intr41(7, 7, 0x7F);
     EXPECT_NE(intr44(7, 7), 0) << depth;
@@ -38,8 +38,13 @@ TEST(Points, WriteAndReadBackByClass) {
     std::uint32_t before, colour, after;
   };
   const Case cases[] = {
-      {0, 0x00, 0x0F, 0x0F},        {0, 0x33, 0x8F, (0x33 ^ 0x8F) & 127}, {0, 0x70, 0x1FF, 0x0F},  {0, 0x70, 0x17F, 0x7F},
-      {8, 0x00, 0x12345, 0x45},     {16, 0, 0x12345678, 0x5678},          {24, 0, 0x123456, 0xFF123456},
+      {0, 0x00, 0x0F, 0x0F},
+      {0, 0x33, 0x8F, (0x33 ^ 0x8F) & 127},
+      {0, 0x70, 0x1FF, 0x0F},
+      {0, 0x70, 0x17F, 0x7F},
+      {8, 0x00, 0x12345, 0x45},
+      {16, 0, 0x12345678, 0x5678},
+      {24, 0, 0x123456, 0xFF123456},
       {24, 0, 0x00123456, 0xFF123456},
       {32, 0x00000000, 0xFF123456, 0xFF113355},
       {32, 0xFFFFFFFF, 0xFF123456, 0xFF113355},
@@ -80,7 +85,8 @@ TEST(Points, BlendMatchesTheBitSerialRule) {
     for (std::uint32_t n = 0; n < 256; ++n) {
       for (std::uint32_t o = 0; o < 256; o += 7) {
         const std::uint32_t colour = a << 24 | n << 16 | ((n * 7) & 255) << 8 | (255 - n);
-        const std::uint32_t old = o << 24 | ((o + 85) & 255) << 16 | (255 - o) << 8 | ((o * 3) & 255);
+        const std::uint32_t old =
+            o << 24 | ((o + 85) & 255) << 16 | (255 - o) << 8 | ((o * 3) & 255);
         ASSERT_EQ(fbrt::blend(colour, old), fbrt::test::bit_serial_blend(colour, old))
             << std::hex << colour << " over " << old;
       }

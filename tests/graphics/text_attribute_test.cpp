@@ -12,9 +12,9 @@ TEST(TextAttribute, DecodesByDepth) {
   };
   const Case cases[] = {
       {0, 0x1E, 14, 1},
-      {0, 0x8F, 15, 8},           // bit 7 belongs to the background nibble
+      {0, 0x8F, 15, 8},  // bit 7 belongs to the background nibble
       {0, 0x1234, 4, 3},
-      {8, 0x010F, 0x010F, 1},     // the point operation keeps the low byte
+      {8, 0x010F, 0x010F, 1},  // the point operation keeps the low byte
       {8, 0x07, 7, 0},
       {16, 0x1E, 0xFFEA, 0x0015},
       {16, 0x07, 0xAD55, 0x0000},
@@ -36,9 +36,8 @@ TEST(TextAttribute, DecodesByDepth) {
 TEST(TextAttribute, StandardColoursAtClassSixteen) {
   // The 16 standard colours as 5:6:5: bit 0 blue, bit 1 green, bit 2 red at
   // two thirds, bit 3 adding one third; colour 6 has half its green.
-  const std::uint16_t want[16] = {0x0000, 0x0015, 0x0540, 0x0555, 0xA800, 0xA815,
-                                  0xAAA0, 0xAD55, 0x52AA, 0x52BF, 0x57EA, 0x57FF,
-                                  0xFAAA, 0xFABF, 0xFFEA, 0xFFFF};
+  const std::uint16_t want[16] = {0x0000, 0x0015, 0x0540, 0x0555, 0xA800, 0xA815, 0xAAA0, 0xAD55,
+                                  0x52AA, 0x52BF, 0x57EA, 0x57FF, 0xFAAA, 0xFABF, 0xFFEA, 0xFFFF};
   fbrt::dseg.scrdepth = 16;
   for (std::uint32_t n = 0; n < 16; ++n) {
     EXPECT_EQ(fbrt::decode_attribute(n).foreground, want[n]) << n;

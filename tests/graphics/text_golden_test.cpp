@@ -1,9 +1,8 @@
 // A screen of text in each built-in font, compared with a golden picture:
 // a title row, all codes in rows of 32 in changing colours, then a line feed
 // on the window's last row that scrolls the title away, and one more line.
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -31,8 +30,8 @@ struct Sheet {
 constexpr i32 kRowColours[8] = {0x1F, 0x0E, 0x70, 0x0A, 0x1B, 0x4F, 0x30, 0x0D};
 
 TEST(TextGolden, EveryCodeInEachFontThenAScroll) {
-  const Sheet sheets[] = {{"text-font8", 0x106, 8}, {"text-font14", 0x206, 14},
-                          {"text-font16", 6, 16}};
+  const Sheet sheets[] = {
+      {"text-font8", 0x106, 8}, {"text-font14", 0x206, 14}, {"text-font16", 6, 16}};
   for (const Sheet& s : sheets) {
     test::fresh_run_state();
     // Tall enough for the automatic choice to take the 8x16 font.
@@ -42,7 +41,8 @@ TEST(TextGolden, EveryCodeInEachFontThenAScroll) {
     intr8(s.device, 'x');
     intr70(0, 0, 31, 8, 0, 1);
     intr69(0x1E);
-    write(s.device, std::string("Font 8x") + std::to_string(s.height) + " \x01\x02\x03\x04\x05\x06");
+    write(s.device,
+          std::string("Font 8x") + std::to_string(s.height) + " \x01\x02\x03\x04\x05\x06");
     write(s.device, "\r\n");
     for (int c = 0; c < 256; ++c) {
       // Carriage return and line feed move the pen; their cells stay blank.

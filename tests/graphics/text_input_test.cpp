@@ -1,10 +1,8 @@
 // Keys read through the graphics text device: one byte of standard input
 // (here a pipe) per read, the delete key as backspace, echoed as a glyph.
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 

@@ -1,8 +1,7 @@
 // The graphics text device drawing on an in-memory screen: glyphs, line ends,
 // window modes, scrolling, font selection, attributes and highlighting.
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -129,8 +128,8 @@ TEST_F(Text, LineFeedOnTheLastRowScrollsInModeZero) {
 TEST_F(Text, LineFeedOnTheLastRowOutsideModeZeroNeverScrolls) {
   struct Case {
     i32 mode;
-    i32 peny;          // after the line feed
-    bool next_drawn;   // a character written there
+    i32 peny;         // after the line feed
+    bool next_drawn;  // a character written there
   };
   const Case cases[] = {{1, 16, true}, {2, 64, false}, {3, 64, true}};
   for (const Case& c : cases) {
@@ -186,14 +185,15 @@ TEST_F(Text, FontSelectorPicksTheFont) {
     i32 font_height;
   };
   const Case cases[] = {
-      {6, 200, 8},     {6, 201, 14},    {6, 352, 14},    {6, 353, 16},    {0x106, 480, 8},
+      {6, 200, 8},      {6, 201, 14},     {6, 352, 14},     {6, 353, 16},    {0x106, 480, 8},
       {0x206, 480, 14}, {0x306, 480, 14}, {0x206, 200, 14}, {0x106, 352, 8},
   };
   for (const Case& c : cases) {
     screen(320, c.height, 8);
     write(c.device, "g");
-    const Addr font = c.font_height == 8 ? dseg.pfont8 : c.font_height == 14 ? dseg.pfont14
-                                                                             : dseg.pfont16;
+    const Addr font = c.font_height == 8    ? dseg.pfont8
+                      : c.font_height == 14 ? dseg.pfont14
+                                            : dseg.pfont16;
     EXPECT_EQ(dseg.fontheight, c.font_height) << c.device << " at " << c.height;
     EXPECT_TRUE(shows(0, 0, font, c.font_height, 'g', 7, 0)) << c.device << " at " << c.height;
   }
@@ -239,7 +239,9 @@ TEST_F(Text, ClassThirtyTwoResetAttributeDrawsGreyOverADarkenedBackground) {
 }
 
 TEST_F(Text, HighlightTakesTheBottomRightPixelAsTheOldBackground) {
-  write(6, "\xDB" "A");
+  write(6,
+        "\xDB"
+        "A");
   const auto cell = [](i32 x0, i32 fg_if_set, i32 fg_if_clear, int c) {
     return shows(x0, 0, dseg.pfont16, 16, c, fg_if_set, fg_if_clear);
   };
@@ -332,8 +334,10 @@ TEST_F(Text, OutputResetByDepthAndTheWholeScreenWindow) {
     i32 windx1, windy1;
   };
   const Case cases[] = {
-      {640, 480, 8, 7, 79, 29},     {800, 600, 16, 7, 99, 36},
-      {320, 200, 0, 7, 39, 24},     {1024, 768, 24, 0xFFAAAAAA, 127, 47},
+      {640, 480, 8, 7, 79, 29},
+      {800, 600, 16, 7, 99, 36},
+      {320, 200, 0, 7, 39, 24},
+      {1024, 768, 24, 0xFFAAAAAA, 127, 47},
       {1280, 720, 32, 0xFFAAAAAA, 159, 44},
   };
   for (const Case& c : cases) {

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "core/window.h"
-#include "support/children.h"
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
+#include "support/children.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ class VirtualDevice : public testing::Test {
     unsetenv("FBRT_VIRTUAL_MODE");
     unsetenv("FBRT_VIRTUAL_REFUSE");
     configure_virtual();
-    std::snprintf(where_.path, sizeof where_.path, "%s/vdev-%d", testing::TempDir().c_str(), getpid());
+    std::snprintf(where_.path, sizeof where_.path, "%s/vdev-%d", testing::TempDir().c_str(),
+                  getpid());
     unlink(where_.path);
     fd_ = virtual_ops.open(where_);
     ASSERT_GE(fd_, 0);
@@ -99,12 +100,12 @@ TEST_F(VirtualDevice, ChecksEachGeometryAgainstItsMemory) {
   };
   const Case cases[] = {
       {640, 480, 640, 960, 8, true, 640},
-      {800, 600, 0, 0, 32, true, 3200},           // virtual size raised to the visible size
+      {800, 600, 0, 0, 32, true, 3200},  // virtual size raised to the visible size
       {1024, 768, 2048, 1536, 16, true, 4096},
-      {4096, 4096, 4096, 4096, 8, true, 4096},    // exactly the 16 MiB
+      {4096, 4096, 4096, 4096, 8, true, 4096},  // exactly the 16 MiB
       {4096, 4096, 4096, 4097, 8, false, 0},
-      {1280, 1024, 1280, 2048, 32, true, 5120},   // 10 MiB
-      {2048, 2048, 2048, 4096, 16, true, 4096},   // 16 MiB again
+      {1280, 1024, 1280, 2048, 32, true, 5120},  // 10 MiB
+      {2048, 2048, 2048, 4096, 16, true, 4096},  // 16 MiB again
       {2048, 2048, 2048, 4097, 16, false, 0},
       {640, 480, 640, 960, 24, false, 0},
       {640, 480, 640, 960, 4, false, 0},
@@ -118,7 +119,8 @@ TEST_F(VirtualDevice, ChecksEachGeometryAgainstItsMemory) {
     v.xres_virtual = c.xvirt;
     v.yres_virtual = c.yvirt;
     v.bits_per_pixel = c.bits;
-    EXPECT_EQ(virtual_ops.put_var(fd_, v) == 0, c.accepted) << c.xres << "x" << c.yres << "x" << c.bits;
+    EXPECT_EQ(virtual_ops.put_var(fd_, v) == 0, c.accepted)
+        << c.xres << "x" << c.yres << "x" << c.bits;
     const fb_var_screeninfo after = var();
     fb_fix_screeninfo f{};
     ASSERT_EQ(virtual_ops.get_fix(fd_, f), 0);
@@ -139,7 +141,8 @@ TEST_F(VirtualDevice, PansOnlyInsideTheVirtualScreen) {
   fb_var_screeninfo v = var();
   v.yres_virtual = 1440;
   ASSERT_EQ(virtual_ops.put_var(fd_, v), 0);
-  const std::pair<std::uint32_t, bool> offsets[] = {{720, true}, {0, true}, {721, false}, {1440, false}, {5, true}};
+  const std::pair<std::uint32_t, bool> offsets[] = {
+      {720, true}, {0, true}, {721, false}, {1440, false}, {5, true}};
   for (auto [y, ok] : offsets) {
     fb_var_screeninfo p = var();
     const std::uint32_t was = p.yoffset;
@@ -298,7 +301,8 @@ TEST(VirtualGeometry, Settings) {
     Geometry g;
     EXPECT_EQ(parse_geometry(c.text, g), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(std::make_tuple(g.width, g.height, g.bits), std::make_tuple(c.g.width, c.g.height, c.g.bits));
+      EXPECT_EQ(std::make_tuple(g.width, g.height, g.bits),
+                std::make_tuple(c.g.width, c.g.height, c.g.bits));
     }
   }
 }
@@ -319,7 +323,8 @@ TEST(Locate, TheSettingThenTheDeviceThenAPerUserFile) {
   EXPECT_EQ(std::string(l.path), dir + "/fbrt-fb0");
   EXPECT_TRUE(l.owner_only);
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(std::string(default_virtual_location().path), "/tmp/fbrt-fb0-" + std::to_string(geteuid()));
+  EXPECT_EQ(std::string(default_virtual_location().path),
+            "/tmp/fbrt-fb0-" + std::to_string(geteuid()));
   struct stat st {};
   if (stat("/dev/fb0", &st) != 0) {
     EXPECT_EQ(std::string(locate().path), default_virtual_location().path);

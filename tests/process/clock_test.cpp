@@ -1,11 +1,10 @@
 // tubeclock as a whole process on a pseudo-terminal and a virtual
 // framebuffer: the menu, the choice of mode, the face through fbshot, the end
 // on a key; and the time intrinsics under a faked time of day.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -87,7 +86,8 @@ class ClockProcess : public testing::Test {
   }
   Image shot() const { return screen_.shot(); }
   // Takes pictures of the screen until one matches the golden picture `name`.
-  testing::AssertionResult face_becomes(const std::string& name, std::chrono::milliseconds timeout = 10s) const {
+  testing::AssertionResult face_becomes(const std::string& name,
+                                        std::chrono::milliseconds timeout = 10s) const {
     Image want;
     const std::string golden = std::string(FBRT_GOLDEN_DIR) + "/" + name + ".png";
     if (!fbrt::test::read_png(golden, want)) return testing::AssertionFailure() << "no " << golden;
@@ -133,8 +133,8 @@ TEST_F(ClockProcess, OnlyTheFirstCharacterOfTheLineCounts) {
     Geometry mode;
   };
   const Case cases[] = {
-      {"0\r", {320, 200, 8}},   {"1\r", {640, 480, 8}},    {"12\r", {640, 480, 8}},
-      {"2\r", {800, 600, 8}},   {"3\r", {1024, 768, 8}},   {"4x\r", {1280, 1024, 8}},
+      {"0\r", {320, 200, 8}}, {"1\r", {640, 480, 8}},  {"12\r", {640, 480, 8}},
+      {"2\r", {800, 600, 8}}, {"3\r", {1024, 768, 8}}, {"4x\r", {1280, 1024, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -251,7 +251,8 @@ TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104);
-  EXPECT_EQ(p.output().find("Error setting variable information."), std::string::npos) << p.output();
+  EXPECT_EQ(p.output().find("Error setting variable information."), std::string::npos)
+      << p.output();
   EXPECT_EQ(geometry(), kStartup);
 }
 
@@ -332,8 +333,9 @@ std::vector<long long> numbers_after_r(const std::string& out) {
 
 std::vector<long long> run_time_app(const std::string& when, const std::string& scenario,
                                     const std::string& tz = "UTC") {
-  PtyProcess p({"faketime", "-f", when, fbrt::test::app("tapp_clock_time"), scenario},
-               {"TZ=" + tz, "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
+  PtyProcess p(
+      {"faketime", "-f", when, fbrt::test::app("tapp_clock_time"), scenario},
+      {"TZ=" + tz, "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"});
   p.wait();
   EXPECT_EQ(p.exit_code(), 0) << p.errors();
   return numbers_after_r(p.output());

@@ -1,7 +1,6 @@
 // Start-up, shutdown, errors and signals of a whole process on a pty.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "support/pty.h"
 
@@ -13,7 +12,9 @@ using fbrt::test::PtyProcess;
 const std::string kNoblank = "\x1b[9;0]";
 const std::string kDoblank = "\x1b[9;30]";
 
-PtyProcess run(const std::string& scenario) { return PtyProcess({fbrt::test::app("tapp_core"), scenario}); }
+PtyProcess run(const std::string& scenario) {
+  return PtyProcess({fbrt::test::app("tapp_core"), scenario});
+}
 
 TEST(Process, NormalEndWritesNoblankFirstAndRestoresTheTerminal) {
   auto p = run("ret42");

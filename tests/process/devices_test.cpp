@@ -1,9 +1,8 @@
 // The terminal devices on a pseudo-terminal: real bytes typed, the exact
 // bytes written back, and what the devices handed to the application (the
 // test applications report it on standard error, one line per result).
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -141,8 +140,17 @@ TEST(ConsoleDevice, LineEditingEchoesAndHandsOutTheLine) {
   const LineCase cases[] = {
       {"digit and Enter", {"2\r", "~\r"}, {'2', 13, '~'}, "2\r\n~\r\n"},
       {"Backspace rubs out", {"3\b4\r", "~\r"}, {'4', 13, '~'}, "3\b \b4\r\n~\r\n"},
-      {"DEL is Backspace", {"3\x7f" "4\r", "~\r"}, {'4', 13, '~'}, "3\b \b4\r\n~\r\n"},
-      {"Backspace on an empty line", {"\b\x7f" "5\b\b6\r", "~\r"}, {'6', 13, '~'},
+      {"DEL is Backspace",
+       {"3\x7f"
+        "4\r",
+        "~\r"},
+       {'4', 13, '~'},
+       "3\b \b4\r\n~\r\n"},
+      {"Backspace on an empty line",
+       {"\b\x7f"
+        "5\b\b6\r",
+        "~\r"},
+       {'6', 13, '~'},
        "5\b \b6\r\n~\r\n"},
       {"control characters are stored, echoed ^",
        {"\x01\t\n\xe9 \r", "~\r"},
@@ -150,13 +158,21 @@ TEST(ConsoleDevice, LineEditingEchoesAndHandsOutTheLine) {
        "^\t^\xe9 \r\n~\r\n"},
       {"127 characters and Enter", {a127 + "\r", "~\r"}, many, a127 + "\n~\r\n"},
       {"128 characters: the last is dropped", {a127 + "b\r", "~\r"}, many, a127 + "\n~\r\n"},
-      {"arrow keys leave no trace", {"1", "\x1b[A", "\x1b[D", "2\r", "~\r"}, {'1', '2', 13, '~'},
+      {"arrow keys leave no trace",
+       {"1", "\x1b[A", "\x1b[D", "2\r", "~\r"},
+       {'1', '2', 13, '~'},
        "12\r\n~\r\n"},
-      {"an unknown sequence swallows the next key", {"1", "\x1b[Z", "x", "2\r", "~\r"},
-       {'1', '2', 13, '~'}, "12\r\n~\r\n"},
-      {"Pause swallows the next two keys", {"1", "\x1b[P", "xy", "2\r", "~\r"},
-       {'1', '2', 13, '~'}, "12\r\n~\r\n"},
-      {"a lone Esc is a control character", {"1", "\x1b", "2\r", "~\r"}, {'1', 27, '2', 13, '~'},
+      {"an unknown sequence swallows the next key",
+       {"1", "\x1b[Z", "x", "2\r", "~\r"},
+       {'1', '2', 13, '~'},
+       "12\r\n~\r\n"},
+      {"Pause swallows the next two keys",
+       {"1", "\x1b[P", "xy", "2\r", "~\r"},
+       {'1', '2', 13, '~'},
+       "12\r\n~\r\n"},
+      {"a lone Esc is a control character",
+       {"1", "\x1b", "2\r", "~\r"},
+       {'1', 27, '2', 13, '~'},
        "1^2\r\n~\r\n"},
   };
   for (const auto& c : cases) {
@@ -214,12 +230,13 @@ TEST(ConsoleDevice, OpeningThrowsTypeAheadAway) {
 TEST(ConsoleDevice, EchoApplicationEchoesEditedLines) {
   App app("tapp_echo", "");
   app.type("hi\r");
-  app.type("3\x7f" "4\x1b[B");
+  app.type(
+      "3\x7f"
+      "4\x1b[B");
   app.type("5\r");
   app.type(".\r");
   EXPECT_EQ(app.finish(), 2);
-  EXPECT_EQ(body(app.pty().output()),
-            onlcr("hi\r\n> hi\r\n3\b \b45\r\n> 45\r\n.\r\n"));
+  EXPECT_EQ(body(app.pty().output()), onlcr("hi\r\n> hi\r\n3\b \b45\r\n> 45\r\n.\r\n"));
 }
 
 // Standard input at its end: a line read ends at once instead of waiting for
@@ -246,7 +263,8 @@ TEST(ConsoleDevice, EndOfInputEndsTheLine) {
 }
 
 TEST(ConsoleDevice, EchoApplicationEndsAtTheEndOfAPipe) {
-  App a({"/bin/sh", "-c", "printf 'one\\rtwo' | exec " + fbrt::test::app_command("tapp_echo") + " piped"});
+  App a({"/bin/sh", "-c",
+         "printf 'one\\rtwo' | exec " + fbrt::test::app_command("tapp_echo") + " piped"});
   EXPECT_EQ(a.finish(), 2);
   EXPECT_EQ(body(a.pty().output()), onlcr("one\r\n> one\r\ntwo> two\r\n"));
 }
@@ -284,7 +302,7 @@ TEST(KeyboardDevice, SpecialKeysComeAsZeroThenTheirCode) {
                        {"\x1b[34~", {"0 -1 0", "91 0 0"}},
                        {"\x1bm", {"0 -1 0", "50 0 0"}},
                        {"\x1bM", {"0 0 0"}},  // Alt with an upper-case letter
-                       {"\x1b[P", {}},         // Pause waits for the next key
+                       {"\x1b[P", {}},        // Pause waits for the next key
                        {"k", {"0 0 0"}},
                        // Two sequences waiting together are both consumed.
                        {"\x1b[A\x1b[B", {"0 0 0"}},
@@ -301,7 +319,8 @@ TEST(KeyboardDevice, CtrlC) {
     EXPECT_EQ(app.reports(), (Lines{"97 0 0"}));
   }
   SCOPED_TRACE("policy -1 delivers 3 and notes it once");
-  run_keys("keyscc", {{"\x03", {"3 0 -1"}}, {"a", {"97 0 0"}}, {"\x1b[P", {}}, {"\x03", {"0 0 -1"}}});
+  run_keys("keyscc",
+           {{"\x03", {"3 0 -1"}}, {"a", {"97 0 0"}}, {"\x1b[P", {}}, {"\x03", {"0 0 -1"}}});
 }
 
 TEST(KeyboardDevice, KeyWaitingTestDoesNotConsume) {
@@ -315,9 +334,16 @@ TEST(KeyboardDevice, KeyWaitingTestDoesNotConsume) {
 TEST(KeyboardDevice, RawKeyReadWithoutTheProtocol) {
   App app("tapp_keys", "raw");
   const std::vector<std::pair<std::string, Lines>> steps = {
-      {"\x1b[A", {"-72"}},  {"\x1b", {"27"}},      {"\x1b[Z", {"0"}},   {"\x7f", {"8"}},
-      {std::string(1, '\0'), {"0"}}, {"\x03", {"3"}}, {"\x1bq", {"-16"}},
-      {"\x1b[P", {}},       {"\x1b[A", {"0"}},     {"z", {"122"}},
+      {"\x1b[A", {"-72"}},
+      {"\x1b", {"27"}},
+      {"\x1b[Z", {"0"}},
+      {"\x7f", {"8"}},
+      {std::string(1, '\0'), {"0"}},
+      {"\x03", {"3"}},
+      {"\x1bq", {"-16"}},
+      {"\x1b[P", {}},
+      {"\x1b[A", {"0"}},
+      {"z", {"122"}},
   };
   Lines expected;
   for (const auto& [typed, reports] : steps) {
@@ -336,9 +362,9 @@ TEST(ConsoleOutput, PenFollowsTheCursor) {
   App app("tapp_keys", "conout");
   // Each byte typed is written to device 0; the pen is reported after it.
   const std::vector<std::pair<std::string, std::string>> steps = {
-      {"a", "8 0"},   {"\t", "64 0"}, {"b", "72 0"},   {"\t", "128 0"}, {"\b", "120 0"},
-      {"\r", "0 0"},  {"\b", "-8 0"}, {"\t", "0 0"},   {"c", "8 0"},    {"\n", "0 16"},
-      {"d", "8 16"},  {"\a", "8 16"}, {"\x0c", "0 0"}, {"e", "8 0"},
+      {"a", "8 0"},  {"\t", "64 0"}, {"b", "72 0"},   {"\t", "128 0"}, {"\b", "120 0"},
+      {"\r", "0 0"}, {"\b", "-8 0"}, {"\t", "0 0"},   {"c", "8 0"},    {"\n", "0 16"},
+      {"d", "8 16"}, {"\a", "8 16"}, {"\x0c", "0 0"}, {"e", "8 0"},
   };
   Lines expected;
   for (const auto& [typed, pen] : steps) {
@@ -365,7 +391,12 @@ TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
   App app("tapp_keys", "bytes");
   EXPECT_EQ(app.finish(), 0);
   const std::string written =
-      "\x1b[2J\x1b[1;1HMenu\t1\n!" "\x1b[5;4H" "\x1b[?25l" "-1234" "0000BEEF" "\r\n";
+      "\x1b[2J\x1b[1;1HMenu\t1\n!"
+      "\x1b[5;4H"
+      "\x1b[?25l"
+      "-1234"
+      "0000BEEF"
+      "\r\n";
   // The application passes the bytes on with one write after counting them.
   EXPECT_EQ(body(app.pty().output()), onlcr(written));
   const std::string n = std::to_string(written.size());

@@ -3,12 +3,11 @@
 // away, a full disk, the terminal hung up or at end of input at the clock's
 // menu, and a wrong address faulting inside the application window.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,7 +41,8 @@ class Fault : public ::testing::Test {
     return e;
   }
   PtyProcess clock(std::vector<std::string> more = {}, std::string fb = "") const {
-    return PtyProcess({fbrt::test::built("app/clock/tubeclock")}, env(std::move(more), std::move(fb)));
+    return PtyProcess({fbrt::test::built("app/clock/tubeclock")},
+                      env(std::move(more), std::move(fb)));
   }
   // Chooses a mode at the menu once the clock reads it, and ends the clock
   // with a key: the key waits behind the line and ends the time loop after
@@ -64,7 +64,8 @@ TEST_F(Fault, FramebufferRefusingTheGeometry) {
   auto p = clock({"FBRT_VIRTUAL_REFUSE=1", "FBRT_VIRTUAL_MODE=640x480x8"});
   run_clock(p, "1");
   EXPECT_EQ(p.exit_code(), 104) << p.output() << p.errors();
-  EXPECT_NE(p.output().find("Error setting variable information."), std::string::npos) << p.output();
+  EXPECT_NE(p.output().find("Error setting variable information."), std::string::npos)
+      << p.output();
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
 }
 

@@ -1,9 +1,8 @@
 // Framebuffer programs as processes on a virtual framebuffer, checked
 // through fbshot's PNG of what the framebuffer shows.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +105,15 @@ TEST_F(FbProcess, DirectColourDepths) {
   const auto w5 = [](int v) { return (v << 3) | (v >> 2); };
   const auto w6 = [](int v) { return (v << 2) | (v >> 4); };
   const Case cases[] = {
-      {"rgb16", {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {w5(16), w6(32), w5(16)}, {255, 255, 255}, {0, 0, 0}}},
-      {"rgb24", {{0x12, 0x34, 0x56}, {0xFF, 0x80, 0x01}, {255, 255, 255}, {0x80, 0x80, 0x80}, {0, 0, 0}}},
+      {"rgb16",
+       {{255, 0, 0},
+        {0, 255, 0},
+        {0, 0, 255},
+        {w5(16), w6(32), w5(16)},
+        {255, 255, 255},
+        {0, 0, 0}}},
+      {"rgb24",
+       {{0x12, 0x34, 0x56}, {0xFF, 0x80, 0x01}, {255, 255, 255}, {0x80, 0x80, 0x80}, {0, 0, 0}}},
       // Opacity 255 darkens each byte by one; opacity 0 over black stays black.
       {"rgb32", {{0x11, 0x33, 0x55}, {0, 0, 0}, {254, 254, 254}, {0x3F, 0x3F, 0x3F}, {0, 0, 0}}},
   };
@@ -122,7 +128,8 @@ TEST_F(FbProcess, DirectColourDepths) {
     ASSERT_EQ(img.width, 320u) << c.scenario;
     for (std::size_t x = 0; x < c.first_row.size(); ++x) {
       const Rgb got = at(img, static_cast<std::uint32_t>(x), 0), want = c.first_row[x];
-      EXPECT_EQ(got, want) << c.scenario << " pixel " << x << ": " << got.r << "," << got.g << "," << got.b;
+      EXPECT_EQ(got, want) << c.scenario << " pixel " << x << ": " << got.r << "," << got.g << ","
+                           << got.b;
     }
   }
 }

@@ -1,5 +1,8 @@
 // The file device and the command line in the string buffer device, in whole
 // processes on a pty.
+#include "support/files.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -60,7 +60,8 @@ TEST(FilesProcess, CommandLineWordsReachTheStringBuffer) {
     p.wait();
     EXPECT_EQ(p.exit_code(), 0);
     const std::string starts = c.restarts ? kNoblank + kNoblank : kNoblank;
-    EXPECT_EQ(p.output(), onlcr(starts + codes(c.first) + "| " + codes(c.reopened) + kDoblank + "\r\n"));
+    EXPECT_EQ(p.output(),
+              onlcr(starts + codes(c.first) + "| " + codes(c.reopened) + kDoblank + "\r\n"));
   }
 }
 
@@ -72,7 +73,8 @@ TEST(FilesProcess, BufferedCopyOfAFewMegabytesIsExact) {
   std::mt19937 random(12345);
   for (char& c : data) c = static_cast<char>(random());
   put(dir / "in", data);
-  PtyProcess p({fbrt::test::app("tapp_files"), "copy", dir / "in", dir / "out", std::to_string(data.size())});
+  PtyProcess p({fbrt::test::app("tapp_files"), "copy", dir / "in", dir / "out",
+                std::to_string(data.size())});
   p.wait();
   EXPECT_EQ(p.exit_code(), 0);
   const std::string copied = contents(dir / "out");

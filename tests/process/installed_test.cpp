@@ -1,8 +1,7 @@
 // The installed tubeclock (from the Debian package), run when the package
 // test names it in FBRT_TEST_INSTALLED_CLOCK.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

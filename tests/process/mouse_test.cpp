@@ -55,12 +55,12 @@ std::vector<std::uint8_t> shown(const std::string& fb, Geometry g = Geometry::pr
   if (fd < 0) return {};
   fbrt::fbdev::VirtualHeader h;
   if (pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
-      (g == Geometry::program && (h.var.xres != kWidth || h.var.bits_per_pixel != 8 || h.var.yoffset != 0)))
+      (g == Geometry::program &&
+       (h.var.xres != kWidth || h.var.bits_per_pixel != 8 || h.var.yoffset != 0)))
     s.clear();
   const off_t line = g == Geometry::program ? static_cast<off_t>(h.line_length) : off_t{kWidth};
   for (int y = 0; y < kHeight && !s.empty(); ++y)
-    if (pread(fd, &s[y * kWidth], kWidth, h.header_bytes + off_t{y} * line) != kWidth)
-      s.clear();
+    if (pread(fd, &s[y * kWidth], kWidth, h.header_bytes + off_t{y} * line) != kWidth) s.clear();
   close(fd);
   return s;
 }

@@ -3,6 +3,7 @@
 // configuration: the file plugin over a null device stands in for a sound
 // card, and the bytes that reach the file are the samples played.
 #include <dirent.h>
+#include <fbrt/names.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fbrt/names.h>
 
 #include "support/files.h"
 #include "support/pty.h"
@@ -164,8 +163,8 @@ testing::AssertionResult is_bell_wave(const std::string& samples) {
     return testing::AssertionFailure() << samples.size() << " samples, not 6048";
   for (std::size_t k = 0; k < samples.size(); ++k) {
     if (static_cast<unsigned char>(samples[k]) != ((k % 32) < 16 ? 255 : 0))
-      return testing::AssertionFailure() << "sample " << k << " is "
-                                         << int(static_cast<unsigned char>(samples[k]));
+      return testing::AssertionFailure()
+             << "sample " << k << " is " << int(static_cast<unsigned char>(samples[k]));
   }
   return testing::AssertionSuccess();
 }

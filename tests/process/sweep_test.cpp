@@ -4,12 +4,11 @@
 // disturb the library's own state (the application checks that after every
 // call and reports the calls it made).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -69,7 +68,8 @@ Outcome sweep(const std::string& dir, const std::vector<std::string>& words) {
   for (;;) {
     char buf[4096];
     ssize_t n;
-    while ((n = read(err[0], buf, sizeof buf)) > 0) o.errors.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(err[0], buf, sizeof buf)) > 0)
+      o.errors.append(buf, static_cast<std::size_t>(n));
     // Noticed without collecting it, so that the group's number stays taken
     // until the group is killed.
     siginfo_t info{};
@@ -119,7 +119,8 @@ TEST_F(Sweep, EveryIntrinsicSurvivesExtremeArguments) {
   }
   // Every intrinsic the public header declares is swept (leaving ones apart).
   std::ifstream header(FBRT_SOURCE_DIR "/runtime/include/fbrt/intrinsics.h");
-  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(header)),
+                         std::istreambuf_iterator<char>());
   const std::regex declared(R"(\b(intr[0-9]+[ab]?|sdivx|mkarray)\()");
   for (std::sregex_iterator it(text.begin(), text.end(), declared), end; it != end; ++it) {
     const std::string n = (*it)[1];

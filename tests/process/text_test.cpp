@@ -1,8 +1,7 @@
 // The graphics text device in a whole program on a virtual framebuffer: a
 // page of every code in the three fonts that scrolls, as fbshot shows it.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,10 @@
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/errors.h"
 #include "support/runstate.h"
@@ -30,11 +29,22 @@ struct Fix {
 
 TEST_F(RealFunctions, Intr50RoundsToNearestEvenAndSaturates) {
   const Fix cases[] = {
-      {2.5, 2, 0},          {3.5, 4, 0},         {-2.5, -2, 0},        {2.4999, 2, 0},
-      {-0.5, 0, 0},         {-1.5, -2, 0},       {0.5000000000000001, 1, 0},
-      {2147483647.4, kMax, 0}, {2147483647.5, kMax, 9}, {-2147483648.5, kMin, 0},
-      {-2147483649.0, kMin, 9}, {kNan, 0, 9},    {kInf, kMax, 9},      {-kInf, kMin, 9},
-      {1e300, kMax, 9},     {-1e300, kMin, 9},
+      {2.5, 2, 0},
+      {3.5, 4, 0},
+      {-2.5, -2, 0},
+      {2.4999, 2, 0},
+      {-0.5, 0, 0},
+      {-1.5, -2, 0},
+      {0.5000000000000001, 1, 0},
+      {2147483647.4, kMax, 0},
+      {2147483647.5, kMax, 9},
+      {-2147483648.5, kMin, 0},
+      {-2147483649.0, kMin, 9},
+      {kNan, 0, 9},
+      {kInf, kMax, 9},
+      {-kInf, kMin, 9},
+      {1e300, kMax, 9},
+      {-1e300, kMin, 9},
   };
   intr17(0);
   for (const Fix& c : cases) {
@@ -97,15 +107,23 @@ struct Unary {
 TEST_F(RealFunctions, LibraryFunctionsRaiseNothing) {
   constexpr double pi = std::numbers::pi;
   const Unary cases[] = {
-      {"intr54", intr54, 0.0, -kInf},     {"intr54", intr54, -1.0, kNan},
+      {"intr54", intr54, 0.0, -kInf},
+      {"intr54", intr54, -1.0, kNan},
       {"intr54", intr54, std::numbers::e, 1.0},
-      {"intr55", intr55, 1000.0, kInf},   {"intr55", intr55, 0.0, 1.0},
-      {"intr55", intr55, -1000.0, 0.0},   {"intr56", intr56, 0.0, 0.0},
-      {"intr56", intr56, kInf, kNan},     {"intr59", intr59, 1000.0, 3.0},
-      {"intr59", intr59, 0.0, -kInf},     {"intr60", intr60, 0.0, 1.0},
-      {"intr60", intr60, pi, -1.0},       {"intr61", intr61, 0.0, 0.0},
-      {"intr62", intr62, 1.0, pi / 2},    {"intr62", intr62, 2.0, kNan},
-      {"intr63", intr63, -1.0, pi},       {"intr63", intr63, 1.0, 0.0},
+      {"intr55", intr55, 1000.0, kInf},
+      {"intr55", intr55, 0.0, 1.0},
+      {"intr55", intr55, -1000.0, 0.0},
+      {"intr56", intr56, 0.0, 0.0},
+      {"intr56", intr56, kInf, kNan},
+      {"intr59", intr59, 1000.0, 3.0},
+      {"intr59", intr59, 0.0, -kInf},
+      {"intr60", intr60, 0.0, 1.0},
+      {"intr60", intr60, pi, -1.0},
+      {"intr61", intr61, 0.0, 0.0},
+      {"intr62", intr62, 1.0, pi / 2},
+      {"intr62", intr62, 2.0, kNan},
+      {"intr63", intr63, -1.0, pi},
+      {"intr63", intr63, 1.0, 0.0},
       {"intr63", intr63, -1.5, kNan},
   };
   for (const Unary& c : cases) {

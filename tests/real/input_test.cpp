@@ -1,10 +1,9 @@
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -56,16 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Read{"1e3", 1000.0, ""}, Read{"1E-3", 1.0 / 10.0 / 10.0 / 10.0, ""},
                       Read{"1.5e+2", 150.0, ""}, Read{"2E--3", 2000.0, ""},
                       Read{"2e x-1;", 0.2, ""}, Read{"2.5e1_0,9", 25000000000.0, "9"},
-                      Read{"1e400", kInf, ""}, Read{"-1e400", -kInf, ""},
-                      Read{"1e-400", 0.0, ""}, Read{"0e999999999", 0.0, ""},
-                      Read{"1e999999999", kInf, ""}, Read{"1e-999999999", 0.0, ""},
-                      Read{"-1.5E", -1.5, ""}));
+                      Read{"1e400", kInf, ""}, Read{"-1e400", -kInf, ""}, Read{"1e-400", 0.0, ""},
+                      Read{"0e999999999", 0.0, ""}, Read{"1e999999999", kInf, ""},
+                      Read{"1e-999999999", 0.0, ""}, Read{"-1.5E", -1.5, ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    LeadIn, RealInput,
-    ::testing::Values(Read{"--5", 5.0, ""}, Read{"- 5", -5.0, ""}, Read{"abc-7x", -7.0, ""},
-                      Read{"E5", 5.0, ""}, Read{"+ \r\n4", 4.0, ""}, Read{"", 0.0, ""},
-                      Read{"-", 0.0, ""}, Read{"  --- ", 0.0, ""}));
+INSTANTIATE_TEST_SUITE_P(LeadIn, RealInput,
+                         ::testing::Values(Read{"--5", 5.0, ""}, Read{"- 5", -5.0, ""},
+                                           Read{"abc-7x", -7.0, ""}, Read{"E5", 5.0, ""},
+                                           Read{"+ \r\n4", 4.0, ""}, Read{"", 0.0, ""},
+                                           Read{"-", 0.0, ""}, Read{"  --- ", 0.0, ""}));
 
 class RealRead : public ::testing::Test {
  protected:

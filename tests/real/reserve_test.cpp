@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "core/errors.h"
 #include "core/heap.h"

@@ -2,10 +2,10 @@
 // and output can be checked without a terminal.
 #pragma once
 
+#include <fbrt/intrinsics.h>
+
 #include <string>
 #include <string_view>
-
-#include <fbrt/intrinsics.h>
 
 namespace fbrt::test {
 

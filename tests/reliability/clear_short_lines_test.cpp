@@ -1,9 +1,8 @@
 // Clearing when the device's line is shorter than a drawn row, as after a
 // geometry it refused: page 0 as drawing sees it is cleared, once, and page 1
 // is left alone.
-#include <gtest/gtest.h>
-
 #include <fbrt/intrinsics.h>
+#include <gtest/gtest.h>
 
 #include "core/dseg.h"
 #include "support/runstate.h"

@@ -1,11 +1,10 @@
 // The heap pointer accepts any value; nothing may then be handed out from
 // below the heap, where the run state and the constants lie.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/heap.h"
@@ -25,7 +24,10 @@ const Taker kTakers[] = {
     {"intr3", [] { return intr3(16); }},
     {"intr46", [] { return static_cast<Addr>(intr46(2)); }},
     {"mkarray", [] { return fbrt::mkarray({4}, 4, 0); }},
-    {"mkarray 2d", [] { return fbrt::mkarray({2, 3}, 8, 0); }},
+    {"mkarray 2d",
+     [] {
+       return fbrt::mkarray({2, 3}, 8, 0);
+     }},
 };
 
 TEST(HeapBounds, NothingIsHandedOutBelowTheHeap) {

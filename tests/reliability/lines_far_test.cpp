@@ -1,14 +1,13 @@
 // Lines between far-away ends: the walk starts where the line reaches the
 // screen, so it ends at once and draws the same pixels, dashes included, as
 // the whole walk would.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "graphics/reference_drawing.h"
@@ -31,7 +30,8 @@ std::vector<std::uint8_t> drawn(std::int32_t x0, std::int32_t y0, std::int32_t x
   EXPECT_EQ(dseg.penx, x1);
   EXPECT_EQ(dseg.peny, y1);
   std::vector<std::uint8_t> px(kW * 2 * kH);
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = fbrt::peek8(memory + static_cast<fbrt::Addr>(i));
+  for (std::size_t i = 0; i < px.size(); ++i)
+    px[i] = fbrt::peek8(memory + static_cast<fbrt::Addr>(i));
   return px;
 }
 

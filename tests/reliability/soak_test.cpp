@@ -4,9 +4,8 @@
 // 104. Built in the sanitizer build only, where leaks and stray accesses
 // would also end it.
 #include <dirent.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,8 +73,8 @@ void PrintTo(const SoakMode& m, std::ostream* os) { *os << m.name; }
 class Soak : public ::testing::TestWithParam<SoakMode> {};
 
 TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
-  const std::string file = testing::TempDir() + "/soak-" + std::to_string(getpid()) + "-" +
-                           GetParam().name + ".fb";
+  const std::string file =
+      testing::TempDir() + "/soak-" + std::to_string(getpid()) + "-" + GetParam().name + ".fb";
   std::remove(file.c_str());
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")},
                {"FRAMEBUFFER=" + file, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"});

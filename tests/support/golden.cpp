@@ -92,21 +92,20 @@ bool read_png(const std::string& path, Image& image) {
   std::filesystem::create_directories(FBRT_ACTUAL_DIR, exists);
   const char* update = std::getenv("FBRT_UPDATE_GOLDEN");
   if (update && std::strcmp(update, "1") == 0) {
-    if (!write_png(golden, image)) return ::testing::AssertionFailure() << "cannot write " << golden;
+    if (!write_png(golden, image))
+      return ::testing::AssertionFailure() << "cannot write " << golden;
     return ::testing::AssertionSuccess();
   }
   Image want;
   if (!read_png(golden, want)) {
     write_png(actual, image);
-    return ::testing::AssertionFailure()
-           << "no golden picture " << golden << " (taken: " << actual
-           << "; set FBRT_UPDATE_GOLDEN=1 to accept it)";
+    return ::testing::AssertionFailure() << "no golden picture " << golden << " (taken: " << actual
+                                         << "; set FBRT_UPDATE_GOLDEN=1 to accept it)";
   }
   if (want.width != image.width || want.height != image.height) {
     write_png(actual, image);
-    return ::testing::AssertionFailure() << name << ": size " << image.width << "x"
-                                         << image.height << ", golden " << want.width << "x"
-                                         << want.height;
+    return ::testing::AssertionFailure() << name << ": size " << image.width << "x" << image.height
+                                         << ", golden " << want.width << "x" << want.height;
   }
   std::size_t differing = 0, first = 0;
   for (std::size_t i = 0; i < want.rgb.size(); i += 3) {
@@ -116,9 +115,9 @@ bool read_png(const std::string& path, Image& image) {
   }
   if (differing == 0) return ::testing::AssertionSuccess();
   write_png(actual, image);
-  return ::testing::AssertionFailure() << name << ": " << differing
-                                       << " pixels differ, the first at (" << first % want.width
-                                       << ", " << first / want.width << "); taken: " << actual;
+  return ::testing::AssertionFailure()
+         << name << ": " << differing << " pixels differ, the first at (" << first % want.width
+         << ", " << first / want.width << "); taken: " << actual;
 }
 
 }  // namespace fbrt::test

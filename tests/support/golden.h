@@ -5,13 +5,12 @@
 // golden picture is (re)written instead.
 #pragma once
 
+#include <fbrt/memory.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <fbrt/memory.h>
 
 namespace fbrt::test {
 

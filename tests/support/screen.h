@@ -3,9 +3,9 @@
 // a mode switch of that geometry leaves them (two pages).
 #pragma once
 
-#include <cstdint>
-
 #include <fbrt/memory.h>
+
+#include <cstdint>
 
 namespace fbrt::test {
 

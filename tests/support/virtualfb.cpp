@@ -1,12 +1,11 @@
 #include "support/virtualfb.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "core/window.h"
 #include "graphics/framebuffer.h"

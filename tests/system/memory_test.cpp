@@ -1,10 +1,9 @@
 // Moving and filling bytes, and blanking.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/heap.h"
@@ -18,7 +17,8 @@ fbrt::Addr area(std::uint32_t at, const std::vector<std::uint8_t>& values) {
   fbrt::test::fresh_run_state();
   const fbrt::Addr base = fbrt::heaplo() + 0x10000;
   std::memset(fbrt::ptr(base), 0xEE, 1024);
-  for (std::size_t i = 0; i < values.size(); ++i) fbrt::poke8(base + at + static_cast<fbrt::Addr>(i), values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    fbrt::poke8(base + at + static_cast<fbrt::Addr>(i), values[i]);
   return base;
 }
 
@@ -49,7 +49,8 @@ TEST(Move, MatchesMemmoveForEveryAlignmentAndOverlap) {
         const std::uint32_t dst = static_cast<std::uint32_t>(256 + src + shift);
         std::memmove(want.data() + dst, want.data() + 256 + src, count);
         intr100(b + dst, b + 256 + src, count);
-        ASSERT_EQ(bytes(b, 1024), want) << "src " << src << " shift " << shift << " count " << count;
+        ASSERT_EQ(bytes(b, 1024), want)
+            << "src " << src << " shift " << shift << " count " << count;
       }
     }
   }
@@ -67,13 +68,15 @@ TEST(Fill, StoresTheLowByteInExactlyCountBytes) {
     std::uint32_t at, count;
     std::int32_t value;
   };
-  const Case cases[] = {{0, 3, 0x1234}, {5, 0, 7}, {17, 37, -1}, {1, 15, 9}, {16, 16, 0x100}, {3, 300, 0x55}};
+  const Case cases[] = {{0, 3, 0x1234}, {5, 0, 7},       {17, 37, -1},
+                        {1, 15, 9},     {16, 16, 0x100}, {3, 300, 0x55}};
   for (const Case& c : cases) {
     const fbrt::Addr b = area(0, {});
     intr101(b + c.at, c.value, c.count);
     for (std::uint32_t i = 0; i < 1024; ++i) {
       const bool inside = i >= c.at && i < c.at + c.count;
-      ASSERT_EQ(fbrt::peek8(b + i), inside ? (c.value & 255) : 0xEE) << c.at << "+" << c.count << " at " << i;
+      ASSERT_EQ(fbrt::peek8(b + i), inside ? (c.value & 255) : 0xEE)
+          << c.at << "+" << c.count << " at " << i;
     }
   }
 }

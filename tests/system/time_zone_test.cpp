@@ -1,12 +1,11 @@
 // The date/time record follows a change of time zone made while the program
 // runs, from the next second on at the latest.
+#include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 
@@ -47,7 +46,10 @@ TEST(TimeZone, AChangeOfZoneShowsWithinASecond) {
     intr95();
     EXPECT_EQ(record_minutes(), minutes_at(fbrt::dseg.time_t[0], z.east)) << z.tz;
   }
-  if (saved) setenv("TZ", old_tz.c_str(), 1); else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", old_tz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -13,7 +13,7 @@ namespace fontgen {
 struct PsfFont {
   std::string path;
   unsigned height = 0;
-  std::vector<std::uint8_t> bitmaps;     // height bytes per glyph
+  std::vector<std::uint8_t> bitmaps;      // height bytes per glyph
   std::map<char32_t, unsigned> glyph_of;  // first glyph showing a code point
 
   const std::uint8_t* glyph(char32_t point) const {

@@ -100,8 +100,8 @@ std::array<Shape, 10> make_shapes() {
                arc(kMidX - 0.5, 28.2, 11.6, 11.3, -90, 150))};
   // The peak of the four is a tight bend; its corner lies above the top so
   // that the bent wire reaches it.
-  s[4] = {rounded(Path{{31.5, kBottom}, {31.5, kTop - 6.4}, {kLeft - 0.5, 28.5}, {kRight + 1.5, 28.5}},
-                  2.5)};
+  s[4] = {rounded(
+      Path{{31.5, kBottom}, {31.5, kTop - 6.4}, {kLeft - 0.5, 28.5}, {kRight + 1.5, 28.5}}, 2.5)};
   s[5] = {join(Path{{kRight - 0.5, kTop}, {16.5, kTop}, {15.8, 18.6}},
                arc(kMidX, 28.0, 11.6, 11.4, -128, 146))};
   s[6] = six();

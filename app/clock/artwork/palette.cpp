@@ -8,7 +8,9 @@ namespace artgen {
 namespace {
 
 Entry entry(Rgb c) {
-  auto q = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 63.0))); };
+  auto q = [](double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 63.0)));
+  };
   return {q(c.r), q(c.g), q(c.b)};
 }
 
@@ -38,9 +40,9 @@ void glow(Palette& p) {
     int index;
     Rgb colour;
   };
-  const Anchor anchors[] = {{88, {63, 63, 44}},  {89, {63, 63, 25}},  {105, {63, 53, 7}},
-                            {130, {63, 38, 0}},  {169, {62, 22, 0}},  {200, {57, 13, 0}},
-                            {225, {49, 6, 0}},   {240, {3, 0, 0}}};
+  const Anchor anchors[] = {{88, {63, 63, 44}}, {89, {63, 63, 25}}, {105, {63, 53, 7}},
+                            {130, {63, 38, 0}}, {169, {62, 22, 0}}, {200, {57, 13, 0}},
+                            {225, {49, 6, 0}},  {240, {3, 0, 0}}};
   for (int i = kCore.first; i <= kFringe.last; ++i) {
     int a = 0;
     while (anchors[a + 1].index < i) ++a;

@@ -10,7 +10,6 @@ namespace artgen {
 
 namespace {
 
-
 struct Sheet {
   int width, height;
   std::vector<std::uint8_t> index;
@@ -23,14 +22,13 @@ struct Sheet {
 
 }  // namespace
 
-bool write_preview(const std::string& path, const Picture& tube,
-                   const std::vector<Picture>& digits, int only) {
+bool write_preview(const std::string& path, const Picture& tube, const std::vector<Picture>& digits,
+                   int only) {
   // Six tubes holding 0..5 on the top row, 6..9 and the bare picture of the
   // tube on the second; or one tube, larger.
   const int cell = kTubeWidth + 8;
   const int kScale = only >= 0 ? 8 : 4;
-  Sheet sheet{only >= 0 ? cell + 8 : cell * 6 + 8,
-              (only >= 0 ? 1 : 2) * (kTubeHeight + 8) + 8, {}};
+  Sheet sheet{only >= 0 ? cell + 8 : cell * 6 + 8, (only >= 0 ? 1 : 2) * (kTubeHeight + 8) + 8, {}};
   sheet.index.assign(sheet.width * sheet.height, 35);
   for (int n = 0; n < (only >= 0 ? 1 : 11); ++n) {
     const int left = 8 + (n % 6) * cell, top = 8 + (n / 6) * (kTubeHeight + 8);

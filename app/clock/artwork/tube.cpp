@@ -272,9 +272,7 @@ int outline_transparent(const Pins& pins) {
 }
 
 // Holes in the mica of the mounting, where the face shows through.
-constexpr struct {
-  int x, y;
-} kHoles[] = {{20, 111}, {45, 111}, {32, 118}};
+constexpr struct { int x, y; } kHoles[] = {{20, 111}, {45, 111}, {32, 118}};
 
 // The back pins' length is the one free measure of the outline: the longest
 // that still leaves at least the transparent count, the rest made up by holes.

@@ -34,11 +34,11 @@
 // The numbers 28, 30, 31, 34 to 38, 64 to 68 and 80 have no operation.
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-
 #include <fbrt/memory.h>
 #include <fbrt/names.h>
+
+#include <cstdint>
+#include <initializer_list>
 
 namespace fbrt {
 // Eight bytes that carry the address of a vector of reals: the address in the
@@ -56,33 +56,34 @@ using fbrt_addr = fbrt::Addr;
 fbrt_i32 progrm();
 
 // ---- Run state, start-up and shutdown
-[[noreturn]] void intr6();          // restart: rerunf := -1, per-start steps again
+[[noreturn]] void intr6();                  // restart: rerunf := -1, per-start steps again
 [[noreturn]] void intr16(fbrt_i32 result);  // abort: shut down with this result
-fbrt_i32 intr19();                  // the rerun flag: 0 at first start, -1 after intr6
-void intr25(fbrt_i32 value);        // sets the rerun flag
+fbrt_i32 intr19();                          // the rerun flag: 0 at first start, -1 after intr6
+void intr25(fbrt_i32 value);                // sets the rerun flag
 
 // ---- Run-time errors
-void intr17(fbrt_i32 mask);         // trap mask: bit n-1 set makes error n abort
-fbrt_i32 intr22();                  // the last error number (0: none), then clears it
+void intr17(fbrt_i32 mask);  // trap mask: bit n-1 set makes error n abort
+fbrt_i32 intr22();           // the last error number (0: none), then clears it
 
 // ---- Integer arithmetic and random numbers
-fbrt_i32 sdivx(fbrt_i32 dividend, fbrt_i32 divisor);  // quotient toward zero; remainder kept
-                                    // for intr2. Error 1 on divisor 0: quotient +-2147483647
-fbrt_i32 intr0(fbrt_i32 x);         // absolute value (-2147483648 stays)
-fbrt_i32 intr1(fbrt_i32 n);         // random 0..n-1; 0 resets the seed; n<0 re-seeds from clock
-fbrt_i32 intr2();                   // remainder of the last signed division
-fbrt_i32 intr4(fbrt_i32 x);         // exchanges the two bytes of each 16-bit half
-fbrt_i32 intr5(fbrt_i32 x);         // low byte as a signed number
-void intr79(fbrt_i32 seed);         // sets the seed (0 stores 1073741824)
+fbrt_i32 sdivx(fbrt_i32 dividend,
+               fbrt_i32 divisor);  // quotient toward zero; remainder kept
+                                   // for intr2. Error 1 on divisor 0: quotient +-2147483647
+fbrt_i32 intr0(fbrt_i32 x);        // absolute value (-2147483648 stays)
+fbrt_i32 intr1(fbrt_i32 n);        // random 0..n-1; 0 resets the seed; n<0 re-seeds from clock
+fbrt_i32 intr2();                  // remainder of the last signed division
+fbrt_i32 intr4(fbrt_i32 x);        // exchanges the two bytes of each 16-bit half
+fbrt_i32 intr5(fbrt_i32 x);        // low byte as a signed number
+void intr79(fbrt_i32 seed);        // sets the seed (0 stores 1073741824)
 
 // ---- Heap, reservations and arrays
 // Reserves n bytes (rounded up to 4) and returns their address. Error 2 when
 // the heap would reach its limit, or would move below its start; then 0 is
 // returned and the heap pointer stays where it was.
 fbrt_addr intr3(fbrt_i32 n);
-fbrt_i32 intr18();                  // bytes left on the heap
-fbrt_addr intr20();                 // the heap pointer
-void intr21(fbrt_addr p);           // sets the heap pointer (gives back all taken since p)
+fbrt_i32 intr18();         // bytes left on the heap
+fbrt_addr intr20();        // the heap pointer
+void intr21(fbrt_addr p);  // sets the heap pointer (gives back all taken since p)
 // Creates an array of `ndims` dimensions with the sizes sizes[0] (outermost)
 // to sizes[ndims-1] during a procedure entry; the array variable lies at byte
 // `varpos` of the frame being built (from baseary). Size code 1: bytes, 8:
@@ -91,8 +92,8 @@ void intr21(fbrt_addr p);           // sets the heap pointer (gives back all tak
 // overflows: then 0 is returned, stored in the variable, and the heap pointer
 // stays where it was.
 fbrt_addr mkarray(const fbrt_i32* sizes, fbrt_i32 ndims, fbrt_i32 sizecode, fbrt_i32 varpos);
-fbrt_addr intr73(fbrt_i32 n);       // system block of n bytes; error 2 and 0 if refused
-void intr74(fbrt_addr block);       // gives a system block back (0 or unknown: nothing)
+fbrt_addr intr73(fbrt_i32 n);  // system block of n bytes; error 2 and 0 if refused
+void intr74(fbrt_addr block);  // gives a system block back (0 or unknown: nothing)
 
 // ---- Device dispatch and character intrinsics (devices 0 to 8; error 3 above 8)
 // Reads a character; 3 after error 3. On device 0 a read that finds standard
@@ -100,31 +101,31 @@ void intr74(fbrt_addr block);       // gives a system block back (0 or unknown: 
 // already typed on it are kept and followed by 26, the end-of-data character;
 // later reads meet the end again and get 26 at once instead of waiting.
 fbrt_i32 intr7(fbrt_i32 device);
-void intr8(fbrt_i32 device, fbrt_i32 ch);  // writes a character
-void intr9(fbrt_i32 device);        // writes CR, LF
+void intr8(fbrt_i32 device, fbrt_i32 ch);       // writes a character
+void intr9(fbrt_i32 device);                    // writes CR, LF
 void intr12(fbrt_i32 device, fbrt_addr text);   // writes packed text (last byte has bit 7)
 void intr255(fbrt_i32 device, fbrt_addr text);  // writes zero-terminated text
 void intr12a(fbrt_i32 device, fbrt_addr text);  // the same entry as intr255
-void intr12b(fbrt_addr text);       // zero-terminated text to the current device
-void intr13(fbrt_i32 device);       // opens for input
-void intr14(fbrt_i32 device);       // opens for output
-void intr15(fbrt_i32 device);       // closes
-void intr83();                      // push-back: the next read returns the last character
+void intr12b(fbrt_addr text);                   // zero-terminated text to the current device
+void intr13(fbrt_i32 device);                   // opens for input
+void intr14(fbrt_i32 device);                   // opens for output
+void intr15(fbrt_i32 device);                   // closes
+void intr83();  // push-back: the next read returns the last character
 
 // ---- Console and keyboard
 void intr23(fbrt_i32 column, fbrt_i32 row);  // moves the terminal cursor and the pen
-fbrt_i32 intr33();                  // -1 if a key is waiting, else 0; reads nothing
-void intr75(fbrt_i32 flag);         // Ctrl-C policy: 0 aborts, non-zero delivers 3
-fbrt_i32 intr76();                  // -1 once a Ctrl-C was delivered; clears it
-fbrt_i32 intr88(fbrt_i32 flag);     // shows (non-zero) or hides the cursor; 104 or 108
-fbrt_i32 intr89();                  // one raw key; -code for a special key
-fbrt_i32 intr93();                  // shift and lock state
-fbrt_i32 intr96(fbrt_i32 ch);       // inserts ch into the terminal's input; returns ch
+fbrt_i32 intr33();                           // -1 if a key is waiting, else 0; reads nothing
+void intr75(fbrt_i32 flag);                  // Ctrl-C policy: 0 aborts, non-zero delivers 3
+fbrt_i32 intr76();                           // -1 once a Ctrl-C was delivered; clears it
+fbrt_i32 intr88(fbrt_i32 flag);              // shows (non-zero) or hides the cursor; 104 or 108
+fbrt_i32 intr89();                           // one raw key; -code for a special key
+fbrt_i32 intr93();                           // shift and lock state
+fbrt_i32 intr96(fbrt_i32 ch);                // inserts ch into the terminal's input; returns ch
 
 // ---- Integer and hex conversions
-fbrt_i32 intr10(fbrt_i32 device);   // reads a signed decimal integer
+fbrt_i32 intr10(fbrt_i32 device);              // reads a signed decimal integer
 void intr11(fbrt_i32 device, fbrt_i32 value);  // writes a signed decimal integer
-fbrt_i32 intr26(fbrt_i32 device);   // reads up to 8 hex digits
+fbrt_i32 intr26(fbrt_i32 device);              // reads up to 8 hex digits
 void intr27(fbrt_i32 device, fbrt_i32 value);  // writes 8 upper-case hex digits
 
 // ---- Files
@@ -138,52 +139,53 @@ fbrt_i32 intr29(fbrt_addr name, fbrt_i32 mode);
 // and a refill never asks for more. End of file reads 26 without an error; a
 // failing read gives 26 and raises error 3, in both modes.
 void intr24(fbrt_i32 handle, fbrt_i32 mode);
-void intr32(fbrt_i32 handle);       // closes a handle; error 3 on failure
+void intr32(fbrt_i32 handle);  // closes a handle; error 3 on failure
 
 // ---- Framebuffer and video modes
-fbrt_i32 intr45(fbrt_i32 mode);     // sets a video mode; 104 for modes 0-3, else the mode
+fbrt_i32 intr45(fbrt_i32 mode);  // sets a video mode; 104 for modes 0-3, else the mode
 void intr84(fbrt_i32 width, fbrt_i32 height, fbrt_i32 depth);  // sets a geometry
-fbrt_addr intr97();                 // address of the screen record
-fbrt_i32 intr98();                  // waits for the vertical retrace; 0 or -1
-fbrt_i32 intr99(fbrt_i32 page);     // shows page 0 or 1; 0 or -1
+fbrt_addr intr97();                                            // address of the screen record
+fbrt_i32 intr98();               // waits for the vertical retrace; 0 or -1
+fbrt_i32 intr99(fbrt_i32 page);  // shows page 0 or 1; 0 or -1
 
 // ---- Pixels, lines and clearing
-void intr40();                      // clears page 0; pen to (0, 0)
+void intr40();                                         // clears page 0; pen to (0, 0)
 void intr41(fbrt_i32 x, fbrt_i32 y, fbrt_i32 colour);  // sets a pixel; pen to (x, y)
 void intr42(fbrt_i32 x, fbrt_i32 y, fbrt_i32 colour);  // line from the pen to (x, y)
-void intr43(fbrt_i32 x, fbrt_i32 y);  // moves the pen
-fbrt_i32 intr44(fbrt_i32 x, fbrt_i32 y);  // reads a pixel; 0 outside
+void intr43(fbrt_i32 x, fbrt_i32 y);                   // moves the pen
+fbrt_i32 intr44(fbrt_i32 x, fbrt_i32 y);               // reads a pixel; 0 outside
 
 // ---- Palette
-fbrt_i32 intr90(fbrt_i32 reg, fbrt_i32 red, fbrt_i32 green, fbrt_i32 blue);  // sets a register; 0 or -1
+fbrt_i32 intr90(fbrt_i32 reg, fbrt_i32 red, fbrt_i32 green,
+                fbrt_i32 blue);  // sets a register; 0 or -1
 
 // ---- Graphics text device and windows
-void intr69(fbrt_i32 attribute);    // sets the text attribute
+void intr69(fbrt_i32 attribute);  // sets the text attribute
 void intr70(fbrt_i32 x0, fbrt_i32 y0, fbrt_i32 x1, fbrt_i32 y1, fbrt_i32 mode,
-            fbrt_i32 clear);        // sets the text window (cells)
+            fbrt_i32 clear);                   // sets the text window (cells)
 void intr71(fbrt_i32 device, fbrt_addr text);  // writes text up to a 0 or 0xA0 byte
 void intr72(fbrt_i32 column0, fbrt_i32 row0, fbrt_i32 column1, fbrt_i32 row1,
-            fbrt_i32 attribute);    // recolours a rectangle of cells
+            fbrt_i32 attribute);  // recolours a rectangle of cells
 
 // ---- Fonts
-fbrt_addr intr91(fbrt_i32 n);       // built-in font: <=0 8x16, 1 8x8, >=2 8x14
+fbrt_addr intr91(fbrt_i32 n);                  // built-in font: <=0 8x16, 1 8x8, >=2 8x14
 void intr92(fbrt_i32 height, fbrt_addr font);  // installs a large font
 
 // ---- Block copy
 void intr81(fbrt_i32 x, fbrt_i32 y, fbrt_i32 width, fbrt_i32 height, fbrt_addr picture,
-            fbrt_i32 ignored);      // copies a picture onto the screen, clipped to it
+            fbrt_i32 ignored);  // copies a picture onto the screen, clipped to it
 
 // ---- Time and delays
-fbrt_i32 intr82();                  // microsecond clock, wrapping modulo 2^32
+fbrt_i32 intr82();                       // microsecond clock, wrapping modulo 2^32
 fbrt_i32 intr94(fbrt_i32 microseconds);  // busy wait; returns the time that passed
-fbrt_addr intr95();                 // refreshes and returns the date/time record
+fbrt_addr intr95();                      // refreshes and returns the date/time record
 
 // ---- Mouse
-void intr77(fbrt_i32 flag);         // shows (non-zero) or hides the pointer
-void intr78();                      // reads the mouse and moves a shown pointer
-fbrt_i32 intr85();                  // opens the mouse: -1 found, 0 not
-fbrt_addr intr86();                 // reads the mouse; address of (x, y, buttons)
-fbrt_addr intr87();                 // reads the mouse; address of (dx, dy) since last call
+void intr77(fbrt_i32 flag);  // shows (non-zero) or hides the pointer
+void intr78();               // reads the mouse and moves a shown pointer
+fbrt_i32 intr85();           // opens the mouse: -1 found, 0 not
+fbrt_addr intr86();          // reads the mouse; address of (x, y, buttons)
+fbrt_addr intr87();          // reads the mouse; address of (dx, dy) since last call
 
 // ---- Sound
 fbrt_i32 intr39(fbrt_i32 volume, fbrt_i32 duration, fbrt_i32 period);  // tone; volume 0 only waits
@@ -192,7 +194,7 @@ fbrt_addr intr103(fbrt_addr name);  // plays a sound file in the background
 // ---- System
 void intr100(fbrt_addr destination, fbrt_addr source, std::uint32_t count);  // copies bytes
 void intr101(fbrt_addr destination, fbrt_i32 value, std::uint32_t count);    // fills bytes
-fbrt_i32 intr102(fbrt_i32 flag);    // blanks (non-zero) or unblanks the display
+fbrt_i32 intr102(fbrt_i32 flag);  // blanks (non-zero) or unblanks the display
 
 // ---- Real numbers
 // Reserves n reals (8 bytes each) on the heap and returns the old heap pointer
@@ -205,11 +207,11 @@ fbrt::RealSlot intr46(fbrt_i32 n);
 // ends the number as the end of data does.
 double intr47(fbrt_i32 device);
 void intr48(fbrt_i32 device, double x);  // writes a real in the current format
-double intr49(fbrt_i32 i);          // integer to real
+double intr49(fbrt_i32 i);               // integer to real
 // Nearest integer, ties to even. Error 9 when it does not fit or x is not a
 // number: then 2147483647 above, -2147483648 below, 0 for not-a-number.
 fbrt_i32 intr50(double x);
-double intr51(double x);            // absolute value
+double intr51(double x);  // absolute value
 // Output format: before > 0 fixed-point in a field of that width, 0 scientific,
 // < 0 engineering; `after` digits after the point. An `after` of 0 or below
 // writes no point and no fraction, rounded as for 0.

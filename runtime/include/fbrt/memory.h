@@ -55,9 +55,7 @@ inline std::int32_t peek32(Addr a) noexcept {
   std::memcpy(&v, ptr(a), sizeof v);
   return v;
 }
-inline void poke32(Addr a, std::int32_t v) noexcept {
-  std::memcpy(ptr(a), &v, sizeof v);
-}
+inline void poke32(Addr a, std::int32_t v) noexcept { std::memcpy(ptr(a), &v, sizeof v); }
 
 // Constant data of an application (texts, pictures, tables). Declare one at
 // namespace scope; before progrm runs the library copies every such block into

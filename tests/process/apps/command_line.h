@@ -3,9 +3,9 @@
 // followed by a space.
 #pragma once
 
-#include <string>
-
 #include <fbrt/intrinsics.h>
+
+#include <string>
 
 namespace testapp {
 

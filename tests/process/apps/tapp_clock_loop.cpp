@@ -2,9 +2,9 @@
 // face as tubeclock does, but only once a key is waiting, then runs the time
 // loop and writes on standard output how many passes it made, whether the
 // numeral windows show the whole of the last pass, and the key still waiting.
-#include <cstdio>
-
 #include <fbrt/intrinsics.h>
+
+#include <cstdio>
 
 #include "artwork.h"
 #include "core/dseg.h"

@@ -1,10 +1,10 @@
 // Test application for the time intrinsics under a faked time of day. The
 // first command-line word names the scenario; results go to standard output
 // as one line of decimal numbers after "R:".
+#include <fbrt/intrinsics.h>
+
 #include <cstdio>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "command_line.h"
 

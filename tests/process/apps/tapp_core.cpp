@@ -1,10 +1,9 @@
 // Test application for start-up, shutdown and errors. The first command-line
 // word (read back from the string buffer device) names the scenario.
+#include <fbrt/intrinsics.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "command_line.h"
 

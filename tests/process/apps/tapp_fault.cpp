@@ -6,13 +6,12 @@
 //   mouse: waits for a key, then reads the mouse (whose writer has closed
 //     the FIFO by then) many times with the pointer shown.
 //   copyfault: intr100 with a destination in the unmapped first page.
+#include <fbrt/intrinsics.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <fbrt/intrinsics.h>
 
 #include "command_line.h"
 
@@ -60,7 +59,8 @@ extern "C" std::int32_t progrm() {
     }
     intr87();
     intr77(0);
-    dprintf(2, "x=%d y=%d buttons=%d\n", fbrt::peek32(rec), fbrt::peek32(rec + 4), fbrt::peek32(rec + 8));
+    dprintf(2, "x=%d y=%d buttons=%d\n", fbrt::peek32(rec), fbrt::peek32(rec + 4),
+            fbrt::peek32(rec + 8));
     return 0;
   }
   if (w == "copyfault") {

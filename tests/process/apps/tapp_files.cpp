@@ -5,9 +5,9 @@
 //   fd0             reads and writes device 3 with nothing attached
 #include <fbrt/intrinsics.h>
 
-#include "command_line.h"
-
 #include <string>
+
+#include "command_line.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ namespace {
 fbrt::Addr name() {
   const std::string w = testapp::word();
   const fbrt::Addr a = intr3(static_cast<fbrt_i32>(w.size() / 4 + 1));
-  for (std::size_t i = 0; i <= w.size(); ++i) fbrt::poke8(a + static_cast<fbrt::Addr>(i), i < w.size() ? w[i] : 0);
+  for (std::size_t i = 0; i <= w.size(); ++i)
+    fbrt::poke8(a + static_cast<fbrt::Addr>(i), i < w.size() ? w[i] : 0);
   return a;
 }
 

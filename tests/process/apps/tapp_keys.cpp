@@ -3,16 +3,14 @@
 // standard error, one line each, so that the terminal receives only what the
 // devices themselves write. Reading '~' (126, outside every key code) ends a
 // reading loop.
+#include <fbrt/intrinsics.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include <fbrt/intrinsics.h>
-
 #include "command_line.h"
-
 #include "core/dseg.h"
 
 namespace {

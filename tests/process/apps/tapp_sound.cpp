@@ -12,14 +12,14 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fbrt/intrinsics.h>
-
-#include "command_line.h"
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "command_line.h"
 
 namespace {
 

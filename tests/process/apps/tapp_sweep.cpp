@@ -6,6 +6,7 @@
 // library's own state is checked: its pointers, its fonts, a heap frame and a
 // system block filled with patterns. Ends with "sweep NAME: N calls" on
 // standard error and result 0, or with a message and result 1.
+#include <fbrt/intrinsics.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/heap.h"
@@ -30,8 +29,8 @@ using i32 = std::int32_t;
 constexpr i32 kMin = std::numeric_limits<i32>::min();
 constexpr i32 kMax = std::numeric_limits<i32>::max();
 const i32 kInts[] = {0, -1, kMin, kMax, 0x10000000, 65536};
-const double kReals[] = {0.0, -1.0, -2147483648.0, 2147483647.0, 1e308, -HUGE_VAL,
-                         std::nan("7"), 5e-324};
+const double kReals[] = {0.0,   -1.0,      -2147483648.0, 2147483647.0,
+                         1e308, -HUGE_VAL, std::nan("7"), 5e-324};
 
 // Valid memory the caller answers for.
 Addr text_zero = 0;    // "a.tmp" and a 0
@@ -101,7 +100,8 @@ void check(const std::string& call) {
                     dseg.pmousebg == w.pmousebg && dseg.argv == w.argv;
   if (!same) fail("library pointers changed", call);
   if (dseg.kbinx < 0 || dseg.kbbufsiz < 0 || dseg.kbbufsiz > 127) fail("line buffer state", call);
-  if (fbrt::host.heapptr < fbrt::heaplo() || fbrt::host.heapptr >= dseg.heaphi) fail("heap pointer outside", call);
+  if (fbrt::host.heapptr < fbrt::heaplo() || fbrt::host.heapptr >= dseg.heaphi)
+    fail("heap pointer outside", call);
 }
 
 struct Args {
@@ -130,7 +130,9 @@ void copy_picture(const Args& a) {
   intr81(a.i[0], a.i[1], fits ? a.i[2] : 16, fits ? a.i[3] : 16, area, a.i[4]);
 }
 
-std::uint32_t in_area(i32 v) { return static_cast<std::uint32_t>(v) <= kArea ? static_cast<std::uint32_t>(v) : kArea; }
+std::uint32_t in_area(i32 v) {
+  return static_cast<std::uint32_t>(v) <= kArea ? static_cast<std::uint32_t>(v) : kArea;
+}
 
 void array(const Args& a) {
   // The sizes array holds ndims entries, and the variable is in the frame.

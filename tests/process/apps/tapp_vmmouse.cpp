@@ -4,12 +4,11 @@
 // and then follows the mouse until "q" is typed; "h" hides the pointer.
 // It reports on standard error, one line per event:
 //   shown X Y | at X Y BUTTONS | hidden
+#include <fbrt/intrinsics.h>
+#include <fbrt/memory.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-#include <fbrt/intrinsics.h>
-#include <fbrt/memory.h>
 
 namespace {
 

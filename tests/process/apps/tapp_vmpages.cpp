@@ -5,9 +5,9 @@
 // with colour 2, shows page 1 and reports "shown 1 R"; after a key shows
 // page 3 (which is page 1) and page 2 (page 0), reports "shown 0 R3 R2" and
 // ends after one more key.
-#include <cstdio>
-
 #include <fbrt/intrinsics.h>
+
+#include <cstdio>
 
 namespace {
 
