@@ -74,7 +74,7 @@ void zero_changed_pages(Addr a, std::uint64_t bytes) {
   }
 }
 
-void copy_bytes(Addr to, Addr from, std::uint64_t bytes) {
+void copy_pieces(Addr to, Addr from, std::uint64_t bytes) {
   while (bytes != 0) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kPieceBytes));
     std::memmove(ptr(to), ptr(from), n);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace fbrt {
 
@@ -53,7 +54,14 @@ const DepthClass& new_screen();
 // (see screen.cpp).
 bool first_clear_reads_first();
 
-// Copies `bytes` bytes from `from` to `to` in the same pieces.
-void copy_bytes(Addr to, Addr from, std::uint64_t bytes);
+// Copies `bytes` bytes from `from` to `to` in the same pieces. A row of a
+// real screen is one piece: that copy is made here, inline, as one call of
+// the C library's move.
+void copy_pieces(Addr to, Addr from, std::uint64_t bytes);
+inline void copy_bytes(Addr to, Addr from, std::uint64_t bytes) {
+  if (bytes <= kPieceBytes) [[likely]]
+    return static_cast<void>(std::memmove(ptr(to), ptr(from), static_cast<std::size_t>(bytes)));
+  copy_pieces(to, from, bytes);
+}
 
 }  // namespace fbrt
