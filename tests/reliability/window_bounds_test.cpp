@@ -18,6 +18,7 @@
 #include "core/dseg.h"
 #include "core/window.h"
 #include "devices/devices.h"
+#include "support/children.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 
@@ -137,6 +138,10 @@ void rows_of_four_gib(std::uint32_t height) {
 constexpr Addr kNearBlocksEnd = fbrt::window::kBlocksHi - 64;
 
 TEST(WindowBounds, DrawingWithExtremeGeometryStaysInTheWindow) {
+  // Only a 64-bit host has a window to stay in (a 32-bit host's addresses
+  // are the machine's own), and each case runs in a child of its own.
+  if (!fbrt::window::kReserved) GTEST_SKIP() << "no application window on a 32-bit host";
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
   const Case cases[] = {
       {"points in rows 4 GiB apart",
        24,
@@ -224,6 +229,10 @@ TEST(WindowBounds, DrawingWithExtremeGeometryStaysInTheWindow) {
 // edge of every region, or whose rows lie 4 GiB apart, is read where its
 // 32-bit addresses say, or faults inside the window.
 TEST(WindowBounds, PictureSourcesAroundEveryRegionEdge) {
+  // Only a 64-bit host has a window to stay in (a 32-bit host's addresses
+  // are the machine's own), and each case runs in a child of its own.
+  if (!fbrt::window::kReserved) GTEST_SKIP() << "no application window on a 32-bit host";
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
   struct Source {
     const char* what;
     Addr picture;
