@@ -37,7 +37,7 @@ std::string body(const std::string& out) {
 }
 
 long long read_chars(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::istringstream io(fbrt::test::proc_file(pid, "io"));
   std::string key;
   long long value = 0;
   while (io >> key >> value) {
@@ -48,8 +48,7 @@ long long read_chars(pid_t pid) {
 
 // 'S' while the process sleeps (the test applications sleep only in a read).
 char run_state(pid_t pid) {
-  std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+  const std::string all = fbrt::test::proc_file(pid, "stat");
   const std::size_t paren = all.rfind(')');
   return paren == std::string::npos || paren + 2 >= all.size() ? '?' : all[paren + 2];
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0)
 // in sigsuspend, as the emulator of a cross build does it).
 bool pausing(pid_t pid) {
   for (int i = 0; i < 500; ++i) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::istringstream in(fbrt::test::proc_file(pid, "syscall"));
     long n = -1;
     in >> n;
 #ifdef SYS_pause

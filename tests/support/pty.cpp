@@ -162,18 +162,34 @@ void PtyProcess::end_group() { kill(-pid_, SIGKILL); }
 
 bool PtyProcess::running() { return !ended(); }
 
+std::string proc_file(const std::string& pid, const char* name) {
+  const std::string path = "/proc/" + pid + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string all;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return all;
+}
+
+std::string proc_file(pid_t pid, const char* name) { return proc_file(std::to_string(pid), name); }
+
 // /proc/PID/syscall names the system call a blocked process is in and its
 // first arguments: "0 0x0 ..." is read(0, ...) on x86-64, also for a program
 // run by qemu-user, whose calls are the host's.
 bool PtyProcess::in_group_blocked_in(long syscall, const char* fd) const {
   const auto blocked = [&](const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/syscall");
+    std::istringstream in(proc_file(pid, "syscall"));
     std::string number, first;
     return in >> number >> first && number == std::to_string(syscall) && first == fd;
   };
   const auto group_of = [](const std::string& pid) {
-    std::ifstream st("/proc/" + pid + "/stat");
-    const std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+    const std::string all = proc_file(pid, "stat");
     // After the command name: state, parent, process group.
     std::istringstream rest(all.substr(std::min(all.size(), all.rfind(')') + 1)));
     std::string state;

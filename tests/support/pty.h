@@ -115,6 +115,13 @@ std::string app_command(const std::string& name);
 // The emulator's words, empty for a native build.
 std::vector<std::string> emulator();
 
+// A file of /proc/PID (syscall, stat, io, status), or "" when the process
+// is gone. Read with plain system calls: a process may end between the open
+// and the read, which then fails with ESRCH, and a C++ file stream throws
+// from its buffer on that.
+std::string proc_file(const std::string& pid, const char* name);
+std::string proc_file(pid_t pid, const char* name);
+
 // Path of a program of the build tree (for example "app/clock/tubeclock").
 std::string built(const std::string& relative);
 
