@@ -68,21 +68,34 @@ bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0)
   return false;
 }
 
-// Waits, within a bound, until the process waits for a signal in pause (or
-// in sigsuspend, as the emulator of a cross build does it).
+// Waits, within a bound, until the process waits for a signal in pause, or
+// as the emulators of the cross builds wait there: in sigsuspend (qemu-arm)
+// or in a ppoll of no descriptors (qemu-aarch64, whose target has no pause).
 bool pausing(pid_t pid) {
   for (int i = 0; i < 500; ++i) {
     std::istringstream in(fbrt::test::proc_file(pid, "syscall"));
     long n = -1;
-    in >> n;
+    std::string fds, count;
+    in >> n >> fds >> count;
 #ifdef SYS_pause
     if (n == SYS_pause) return true;
 #endif
     if (n == SYS_rt_sigsuspend) return true;
+    if (n == SYS_ppoll && fds == "0x0" && count == "0x0") return true;
     usleep(20000);
   }
   return false;
 }
+
+// The job a test runs under the job-control stand-in is a process group of
+// its own, which ending the stand-in does not end: it is killed whatever
+// way the test leaves.
+struct EndsJob {
+  pid_t pid = 0;
+  ~EndsJob() {
+    if (pid > 0) kill(-pid, SIGKILL);
+  }
+};
 
 bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
@@ -187,6 +200,7 @@ TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     ASSERT_TRUE(p.wait_for("R")) << p.errors();
     ASSERT_TRUE(error_shows(p, "pid "));
     const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+    const EndsJob ends{pid};
     ASSERT_TRUE(raw(p.settings()));
     kill(pid, sig);
     ASSERT_TRUE(error_shows(p, "stopped " + std::to_string(sig))) << sig << "\n" << p.errors();
@@ -213,6 +227,7 @@ TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
   ASSERT_TRUE(p.wait_for("R")) << p.errors();
   ASSERT_TRUE(error_shows(p, "pid "));
   const pid_t pid = std::stoi(p.errors().substr(p.errors().find("pid ") + 4));
+  const EndsJob ends{pid};
   // Stopped inside pause, it says "woke" once it has handled going on.
   ASSERT_TRUE(pausing(pid));
   kill(pid, SIGTSTP);
