@@ -19,19 +19,14 @@
 #include "graphics/screen.h"
 #include "support/children.h"
 #include "support/display_fit.h"
+#include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
 namespace {
 
 using fbrt::dseg;
+using fbrt::test::output_of;
 using fbrt::test::VirtualFb;
-
-template <class F>
-std::string output_of(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
 
 // The virtual framebuffer of `mode` (WIDTHxHEIGHTxBITS), as a KMS device
 // when `kms`. Shutdown's step for the display ends the test.

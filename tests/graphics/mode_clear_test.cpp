@@ -13,6 +13,7 @@
 
 #include "core/dseg.h"
 #include "platform/framebuffer_virtual.h"
+#include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
 namespace {
@@ -54,9 +55,7 @@ TEST(ModeClear, PageZeroComesOutZeroWhateverTheMemoryHeld) {
       for (std::size_t at : c.set) poke_memory(fb, at, {0x5A});
       poke_memory(fb, kPage0, {0x77});  // the first byte of page 1
     }
-    testing::internal::CaptureStdout();
-    intr45(0x101);
-    testing::internal::GetCapturedStdout();
+    fbrt::test::output_of([] { intr45(0x101); });
     const std::vector<std::uint8_t> page0 = fb.memory(0, kPage0);
     const auto left =
         std::find_if(page0.begin(), page0.end(), [](std::uint8_t b) { return b != 0; });

@@ -11,21 +11,14 @@
 #include "core/dseg.h"
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
 namespace {
 
 using fbrt::dseg;
+using fbrt::test::output_of;
 using fbrt::test::VirtualFb;
-
-// Standard output during a call: the cursor and clearing sequences, the
-// failure messages.
-template <class F>
-std::string output_of(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
 
 // The last cursor request written: 'h' shown, 'l' hidden, 0 none.
 char cursor_state(const std::string& out) {

@@ -6,6 +6,7 @@
 
 #include "core/dseg.h"
 #include "support/runstate.h"
+#include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
 namespace {
@@ -64,9 +65,7 @@ TEST(Palette, EveryDefaultRegisterHasItsListedLevelsInTheHighByte) {
 
 TEST(Palette, TheDeviceGetsTheDefaultPaletteAtAModeSwitch) {
   fbrt::test::VirtualFb fb;
-  testing::internal::CaptureStdout();
-  intr45(0x13);
-  testing::internal::GetCapturedStdout();
+  fbrt::test::output_of([] { intr45(0x13); });
   const auto h = fb.header();
   const std::pair<int, Levels> regs[] = {{6, {168, 84, 0}},
                                          {36, {252, 0, 252}},
@@ -82,9 +81,7 @@ TEST(Palette, TheDeviceGetsTheDefaultPaletteAtAModeSwitch) {
 
 TEST(Palette, SetRegisterTakesEachArgumentModulo256) {
   fbrt::test::VirtualFb fb;
-  testing::internal::CaptureStdout();
-  intr45(0x101);
-  testing::internal::GetCapturedStdout();
+  fbrt::test::output_of([] { intr45(0x101); });
   struct Case {
     int reg, red, green, blue;
     int at, r, g, b;
