@@ -38,8 +38,19 @@ Boot boot;
 
 // The display presented on: made when a picture is first shown on an fbdev
 // device, from start-up on a DRM device. Signal handlers read `out`.
-std::unique_ptr<display::Output> owned;
 std::atomic<display::Output*> out{nullptr};
+
+// A program that ends through exit() while a picture is presented destroys
+// this with the presenter still running: the presenter must be out of the
+// display's memory before that memory is unmapped under it.
+struct OwnedOutput {
+  std::unique_ptr<display::Output> output;
+  ~OwnedOutput() {
+    present::stop(present::Last::drop);
+    out.store(nullptr);
+  }
+};
+OwnedOutput owned;
 bool on_drm = false;
 
 struct Emulated {
@@ -160,19 +171,19 @@ bool open_fbdev_output() {
   if (out.load()) return true;
   if (!boot.kept) return false;
   char why[160] = {};
-  owned = display::fbdev_output(fbdev::selected(), boot.var, boot.fix, why, sizeof why);
-  out.store(owned.get());
-  if (!owned && host.display_problem[0] == 0)
+  owned.output = display::fbdev_output(fbdev::selected(), boot.var, boot.fix, why, sizeof why);
+  out.store(owned.output.get());
+  if (!owned.output && host.display_problem[0] == 0)
     std::snprintf(host.display_problem, sizeof host.display_problem,
                   "The framebuffer %s %s; the screen modes it could not set were not shown.\n",
                   fbdev::selected().path, why);
-  return owned != nullptr;
+  return owned.output != nullptr;
 }
 
 void close_fbdev_output() {
   if (on_drm) return;
   out.store(nullptr);
-  owned.reset();
+  owned.output.reset();
 }
 
 }  // namespace
@@ -182,7 +193,7 @@ void reset_display() {
   present::stop(present::Last::drop);
   give_display();
   out.store(nullptr);
-  owned.reset();
+  owned.output.reset();
   on_drm = false;
   boot = Boot{};
   if (screen.memfd >= 0) close(screen.memfd);
@@ -265,10 +276,10 @@ bool start_on_drm(const fbdev::Location& where, char* why, std::size_t why_bytes
   std::unique_ptr<display::Output> o = drm::open_output(where.path, why, why_bytes);
   if (!o) return false;
   on_drm = true;
-  owned = std::move(o);
-  out.store(owned.get());
-  const std::uint32_t w = owned->width(), h = owned->height();
-  dseg.fbfd = owned->handle();
+  owned.output = std::move(o);
+  out.store(owned.output.get());
+  const std::uint32_t w = owned.output->width(), h = owned.output->height();
+  dseg.fbfd = owned.output->handle();
   dseg.scrwidth = dseg.scrwidth0 = w;
   dseg.scrheight = dseg.scrheight0 = dseg.scrheight2 = h;
   dseg.scrdepth = dseg.scrdepth0 = 32;

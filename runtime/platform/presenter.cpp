@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -252,10 +253,14 @@ bool start(display::Output& out, const Source& source, std::uint32_t first_row,
   s.halted.store(paused ? Halt::paused : presenting);
   s.again.store(false);
 
-  // The thread takes no signal: they all go to the application's thread,
-  // whose handlers know what to do.
+  // The thread takes no signal sent to the process: they all go to the
+  // application's thread, whose handlers know what to do. A fault of its
+  // own is the exception: the kernel delivers it to the faulting thread
+  // only, and a blocked one ends the process at once, with no handler to
+  // give the console back or to say what happened.
   sigset_t all, old;
   sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&all, sig);
   pthread_sigmask(SIG_SETMASK, &all, &old);
   const bool ok = pthread_create(&s.thread, nullptr, run, nullptr) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);

@@ -176,6 +176,19 @@ TEST_F(DisplayProcess, AKillDuringAnEmulatedModeLeavesTheDeviceAndTerminalAsThey
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
 }
 
+// exit() runs the library's static destructors while the presenter may still
+// be writing into the monitor's memory: it must be out of it before that
+// memory goes.
+TEST_F(DisplayProcess, AProgramEndingThroughExitWhilePresentingEndsWithItsOwnStatus) {
+  const Device d{1920, 1080, 32};
+  for (int run = 0; run < 5; ++run) {
+    PtyProcess p({fbrt::test::app("tapp_fb"), "exit-while-shown"}, env(d));
+    p.wait();
+    ASSERT_EQ(p.term_signal(), 0) << "run " << run << p.errors();
+    ASSERT_EQ(p.exit_code(), 7) << "run " << run << p.errors();
+  }
+}
+
 // A stop gives the display back and continuing presents all of it again:
 // what the console drew meanwhile (here: zeros written into the device) is
 // replaced, even where the picture itself did not change. On a terminal of

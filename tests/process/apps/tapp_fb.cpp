@@ -4,6 +4,7 @@
 #include <fbrt/memory.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "command_line.h"
@@ -115,6 +116,13 @@ extern "C" std::int32_t progrm() {
     intr7(1);
     intr45(0x13);
     return 0;
+  }
+  if (w == "exit-while-shown") {
+    // A screen larger than the monitor, whose first presentation is still
+    // being written when the program ends through exit() instead of
+    // returning.
+    intr84(2560, 1600, 32);
+    std::exit(7);
   }
   if (w == "draw-forever") {
     intr45(0x101);
