@@ -2,9 +2,10 @@
 // crashes, stops or continues. The handlers themselves are installed by the
 // start-up sequence; these lists are what they run, in the order added.
 //
-// Every step runs inside a signal handler, on the main thread, so it must use
-// only async-signal-safe calls (open, ioctl, write, close, ...). At most eight
-// steps are kept in each list.
+// Every step runs inside a signal handler, so it must use only
+// async-signal-safe calls (open, ioctl, write, close, ...). The handlers run
+// on the main thread, except that a fault of the presenter thread runs the
+// fatal steps on that thread. At most eight steps are kept in each list.
 #pragma once
 
 namespace fbrt {

@@ -9,11 +9,6 @@
 
 namespace fbrt {
 
-// The low 32 bits of v as a signed number.
-constexpr std::int32_t wrap(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-
 constexpr std::int32_t wrap_add(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }

@@ -94,7 +94,8 @@ struct ChosenClass {
 extern ChosenClass chosen_class;
 }  // namespace detail
 
-// Chooses the screen's descriptor from dseg.scrdepth; place_screen calls it.
+// Chooses the screen's descriptor from dseg.scrdepth; new_screen() calls it
+// for every screen placed.
 const DepthClass& choose_depth_class();
 
 // The screen's descriptor. scrdepth lies in the run-state record, which the

@@ -40,13 +40,17 @@ Boot boot;
 // device, from start-up on a DRM device. Signal handlers read `out`.
 std::atomic<display::Output*> out{nullptr};
 
+void give_display();
+
 // A program that ends through exit() while a picture is presented destroys
 // this with the presenter still running: the presenter must be out of the
-// display's memory before that memory is unmapped under it.
+// display's memory before that memory is unmapped under it, and the console
+// gets its display back as at shutdown.
 struct OwnedOutput {
   std::unique_ptr<display::Output> output;
   ~OwnedOutput() {
     present::stop(present::Last::drop);
+    give_display();
     out.store(nullptr);
   }
 };
@@ -56,11 +60,8 @@ bool on_drm = false;
 struct Emulated {
   bool active = false;
   int memfd = -1;
-  std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t bytes_per_pixel = 1;
   std::uint32_t pages = 0;
-  std::uint32_t first_row = 0;
 };
 Emulated screen;
 
@@ -165,8 +166,6 @@ void fatal_cleanup() {
   put_back_boot_geometry(false);
 }
 
-// Why an emulated screen could not be shown; told at shutdown.
-
 bool open_fbdev_output() {
   if (out.load()) return true;
   if (!boot.kept) return false;
@@ -234,7 +233,7 @@ Addr emulate_screen(std::uint32_t width, std::uint32_t height, std::uint32_t dep
     give_display();
     return 0;
   }
-  screen = Emulated{true, memfd, width, height, bpp, pages, 0};
+  screen = Emulated{true, memfd, height, pages};
   dseg.bytesPerLine = width * bpp;
 
   bool can_show = show == Show::picture;
@@ -293,7 +292,6 @@ std::int32_t show_emulated_page(std::uint32_t first_row) {
     errno = EINVAL;
     return -1;
   }
-  screen.first_row = first_row;
   present::show_from_row(first_row);
   return 0;
 }

@@ -30,11 +30,6 @@ namespace {
 std::size_t mapped = 0;
 int owned_handle = -1;
 
-// Why the device named at start-up is not the one drawn on; told at shutdown.
-
-// The per-user virtual framebuffer stood in for a device that is not there;
-// told at shutdown when the program set a screen mode on it.
-
 // The most scratch memory a screen that no device shows is given: both
 // pages of the largest mode of the table at 4 bytes a pixel. Drawing,
 // scrolling and clearing walk at most the drawable rows, so no operation

@@ -30,8 +30,6 @@ void zero_bytes(Addr a, std::uint64_t bytes) {
 
 namespace {
 
-// Set when a screen is placed, until its first clear.
-
 // The screen's pixel memory is ordinary memory: the virtual framebuffer's
 // file. A device's video memory is often mapped uncached, where a read
 // costs more than a write.

@@ -10,9 +10,9 @@
 
 namespace fbrt {
 
-// A run of pixel coordinates [from, to) cut to [0, limit). Drawing goes
-// through the point operation, which skips everything outside the drawable
-// area, so walking only the part inside draws exactly the same pixels.
+// A run of pixel coordinates [from, to) cut to [0, limit). The runs and
+// copies that draw text store without a clip of their own: only the part
+// inside the drawable area may reach them.
 struct Span {
   i32 from = 0;
   i32 to = 0;

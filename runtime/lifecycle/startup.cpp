@@ -49,7 +49,6 @@ void start_up(int argc, char** argv) {
   install_stop_handlers();
   terminal::save_settings();
   terminal::setraw();
-  dseg.errnum = 0;
   dseg.traps = ~0u;
   setfbp();
   open_mouse();

@@ -80,8 +80,4 @@ std::unique_ptr<Output> fbdev_output(const fbdev::Location& where, const fb_var_
 // Whether the library can present on a device of that geometry.
 bool presentable(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix);
 
-// Replaces `bytes` of memory at `at` by fresh anonymous pages, atomically;
-// async-signal-safe. Used by detach.
-void replace_with_anonymous(void* at, std::size_t bytes);
-
 }  // namespace fbrt::display

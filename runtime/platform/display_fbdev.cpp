@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/framebuffer_virtual.h"
+#include "platform/memory.h"
 
 namespace fbrt::display {
 
@@ -47,7 +48,7 @@ class FbdevOutput final : public Output {
   // there is nothing to take or give back.
   bool take() override { return true; }
   void give_back() override {}
-  void detach() override { replace_with_anonymous(map_, map_bytes_); }
+  void detach() override { memory::commit(reinterpret_cast<std::byte*>(map_), map_bytes_); }
   int blank(int how) override { return ops_.blank(fd_, how); }
 
  private:
@@ -68,11 +69,6 @@ bool presentable(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix) {
   return fix.line_length >= std::uint64_t{var.xres} * (bits / 8);
 }
 
-void replace_with_anonymous(void* at, std::size_t bytes) {
-  mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE,
-       -1, 0);
-}
-
 std::unique_ptr<Output> fbdev_output(const fbdev::Location& where, const fb_var_screeninfo& var,
                                      const fb_fix_screeninfo& fix, char* why,
                                      std::size_t why_bytes) {
@@ -90,18 +86,22 @@ std::unique_ptr<Output> fbdev_output(const fbdev::Location& where, const fb_var_
     return nullptr;
   }
   // The visible page at the pan offset the device runs at. A virtual
-  // framebuffer keeps its pixels one header page into its file.
-  const std::size_t visible = std::size_t{var.yoffset} * fix.line_length +
-                              std::size_t{var.xoffset} * (var.bits_per_pixel / 8);
-  const std::size_t bytes = visible + std::size_t{var.yres} * fix.line_length;
-  const off_t offset =
-      where.kind == fbdev::Kind::linux_device ? 0 : off_t{fbdev::kVirtualHeaderBytes};
-  if (where.kind == fbdev::Kind::virtual_file && bytes > fbdev::kVirtualMemoryBytes) {
+  // framebuffer keeps its pixels one header page into its file; the mapping
+  // starts with the header, since the pixels cannot start one where the
+  // host's page is larger (16 KiB and 64 KiB pages on some ARM kernels).
+  const bool file = where.kind == fbdev::Kind::virtual_file;
+  const std::size_t pixels = std::size_t{var.yoffset} * fix.line_length +
+                             std::size_t{var.xoffset} * (var.bits_per_pixel / 8) +
+                             std::size_t{var.yres} * fix.line_length;
+  if (file && pixels > fbdev::kVirtualMemoryBytes) {
     close(fd);
     std::snprintf(why, why_bytes, "claims a geometry larger than its memory");
     return nullptr;
   }
-  void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+  const std::size_t header = file ? fbdev::kVirtualHeaderBytes : 0;
+  const std::size_t bytes = header + pixels;
+  const std::size_t visible = bytes - std::size_t{var.yres} * fix.line_length;
+  void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
     std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
     close(fd);

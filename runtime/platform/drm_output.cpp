@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/drm.h"
+#include "platform/memory.h"
 
 namespace fbrt::drm {
 
@@ -255,7 +256,7 @@ class DrmOutput final : public display::Output {
 
   void detach() override {
     for (Buffer& b : buf_)
-      if (b.map) display::replace_with_anonymous(b.map, b.bytes);
+      if (b.map) memory::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
   }
 
   int blank(int how) override {

@@ -125,11 +125,6 @@ bool is(const fb_bitfield& b, std::uint32_t offset, std::uint32_t length) {
 
 }  // namespace
 
-std::uint32_t pack(const DeviceFormat& f, std::uint32_t red16, std::uint32_t green16,
-                   std::uint32_t blue16) {
-  return pack_with(shifts_of(f), red16, green16, blue16);
-}
-
 Placement place(std::uint32_t w, std::uint32_t h, std::uint32_t display_w,
                 std::uint32_t display_h) {
   Placement p;
@@ -179,6 +174,9 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
     both_rows_ = out == 2 ? doubled<2> : out == 4 ? doubled<4> : nullptr;
     if (out == 2) pairs_.resize(std::size_t{1} << 16);
   }
+  // The display's own format at 1x: rows are copied as they are.
+  same_rows_ = placement_.factor == 1 &&
+               ((src_bpp_ == 2 && out == 2 && rgb565) || (src_bpp_ == 4 && out == 4 && xrgb8888));
   const auto by_output = [out]<class Pixel>(Pixel) {
     return out == 2 ? choose<2, Pixel>() : out == 3 ? choose<3, Pixel>() : choose<4, Pixel>();
   };
@@ -236,9 +234,13 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
       ++y;
       continue;
     }
-    if (made_from != sy) row(source + std::size_t{sy} * row_bytes, made_.data());
-    std::memcpy(dst, made_.data(), picture);
-    made_from = sy;
+    if (same_rows_) {
+      std::memcpy(dst, source + std::size_t{sy} * row_bytes, picture);
+    } else {
+      if (made_from != sy) row(source + std::size_t{sy} * row_bytes, made_.data());
+      std::memcpy(dst, made_.data(), picture);
+      made_from = sy;
+    }
     w.top = std::min(w.top, y);
     w.bottom = y + 1;
   }

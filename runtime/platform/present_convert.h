@@ -59,7 +59,6 @@ class Converter {
   void set_palette(const Palette& p);
 
   const Placement& placement() const { return placement_; }
-  std::uint32_t source_height() const { return height_; }
   std::uint32_t source_row_bytes() const { return width_ * src_bpp_; }
   // Bytes one display row of the picture takes.
   std::uint32_t picture_row_bytes() const { return placement_.width * device_.bytes_per_pixel; }
@@ -107,10 +106,8 @@ class Converter {
                      std::uint32_t) = nullptr;
   // At 2 bytes a pixel, the four display pixels of every two indices.
   std::vector<std::uint64_t> pairs_;
+  // The display's own format at 1x: a row is copied from the source as it is.
+  bool same_rows_ = false;
 };
-
-// The device pixel of 16-bit components, each cut to its field's length.
-std::uint32_t pack(const DeviceFormat& f, std::uint32_t red16, std::uint32_t green16,
-                   std::uint32_t blue16);
 
 }  // namespace fbrt::present

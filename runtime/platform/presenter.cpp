@@ -195,7 +195,11 @@ void* run(void*) {
       everything = true;
       s.clear_frames = s.out->frames();
     }
-    everything = everything || page || palette;
+    // A page flip needs only the rows where the pages differ, found by
+    // comparing all of them with what is shown; a new palette changes every
+    // row of a palette picture and none of any other.
+    everything = everything || (palette && s.src.bytes_per_pixel == 1);
+    compare_all = compare_all || page;
 
     s.out->settle();
     // Paired with halt(): either halt sees busy, or this sees the halt.
@@ -288,8 +292,6 @@ void stop(Last last) {
   s.conv.reset();
   s.out = nullptr;
 }
-
-bool running() { return state().live.load(); }
 
 void show_from_row(std::uint32_t first_row) {
   State& s = state();

@@ -39,8 +39,6 @@ bool start(display::Output& out, const Source& source, std::uint32_t first_row,
 enum class Last { present, drop };
 void stop(Last last);
 
-bool running();
-
 // The page shown now starts at source row `first_row`; presented at once.
 void show_from_row(std::uint32_t first_row);
 

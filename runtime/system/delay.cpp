@@ -1,6 +1,7 @@
 // The busy delay, measured by the microsecond clock.
 #include <fbrt/intrinsics.h>
 
+#include "core/wrap.h"
 #include "system/timing.h"
 
 namespace fbrt {
@@ -9,8 +10,7 @@ std::int32_t delay_us(std::int32_t us) {
   const std::int32_t start = microseconds();
   for (;;) {
     // The difference modulo 2^32 survives a wrap of the clock.
-    const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(microseconds()) -
-                                                   static_cast<std::uint32_t>(start));
+    const std::int32_t elapsed = wrap_sub(microseconds(), start);
     if (elapsed >= us) return elapsed;
   }
 }

@@ -90,6 +90,8 @@ TEST_F(Emulated, AModeIsEmulatedUnlessTheDeviceGrantsItExactly) {
       {"1920x1080x32", true, 1920, 1080, 24, true},  // its own geometry, but one page
       // "Accepted" with a second page in the buffer, which it cannot pan to.
       {"1920x1080x16", true, 1920, 540, 16, true},
+      // The first case again after the emulated ones: nothing of them is
+      // left behind in the library.
       {"1280x720x16", false, 640, 480, 8, false},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // how a row becomes the device's pixels, and which rows are found changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -123,7 +125,85 @@ TEST(Conversion, DisplayRowsNameTheirSourceRows) {
   EXPECT_EQ(up.source_row(3), 1u);
   EXPECT_EQ(up.source_row(8), 2u);
   const Converter down(10, 10, 1, xrgb8888(), 4, 4);  // 4 x 4
-  for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(down.source_row(y), y * 10 / 4) << y;
+  const std::uint32_t want[] = {0, 2, 5, 7};
+  for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(down.source_row(y), want[y]) << y;
+}
+
+// Whole frames through write(), on every way it has of writing rows: only
+// the display rows of source rows flagged in either list are written, each
+// pixel the source pixel the scaling rule names, nothing past the picture;
+// the rows written are reported, and a halt stops it before the first.
+TEST(Conversion, WriteFillsTheDisplayRowsOfFlaggedSourceRowsOnly) {
+  constexpr std::uint32_t w = 8, h = 4;
+  Palette pal;
+  for (int i = 0; i < 256; ++i) pal.blue[i] = static_cast<std::uint16_t>(i << 8);
+  struct Case {
+    const char* what;
+    std::uint32_t src_bpp;
+    DeviceFormat dev;
+    std::uint32_t W, H;
+    std::uint32_t (*pixel)(std::uint32_t s);  // the device pixel of source value s
+  };
+  const auto same = [](std::uint32_t s) { return s; };
+  const Case cases[] = {
+      {"palette at 2x onto 8888", 1, xrgb8888(), 20, 10, same},
+      {"palette at 2x onto 5:6:5", 1, rgb565(), 20, 10, [](std::uint32_t s) { return s >> 3; }},
+      {"palette at 2x onto 888", 1, bgr888(), 20, 10, [](std::uint32_t s) { return s << 16; }},
+      {"palette at 3x onto 8888", 1, xrgb8888(), 30, 12, same},
+      {"palette below 1x onto 8888", 1, xrgb8888(), 6, 4, same},
+      {"8888 at 1x onto itself", 4, xrgb8888(), 10, 4, same},
+      {"5:6:5 at 1x onto itself", 2, rgb565(), 9, 5, same},
+  };
+  const auto value = [](std::uint32_t x, std::uint32_t y) { return (y * w + x) * 8; };
+  const std::uint8_t marked[h] = {0, 1, 0, 0}, also[h] = {0, 0, 0, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter conv(w, h, c.src_bpp, c.dev, c.W, c.H);
+    conv.set_palette(pal);
+    std::vector<std::uint8_t> source(std::size_t{w} * h * c.src_bpp);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint32_t v = value(x, y);
+        std::memcpy(source.data() + (std::size_t{y} * w + x) * c.src_bpp, &v, c.src_bpp);
+      }
+    const std::uint32_t bpp = c.dev.bytes_per_pixel, line = c.W * bpp + 3;
+    std::vector<std::uint8_t> frame(std::size_t{line} * c.H, 0xEE);
+    const std::atomic<int> halted{1};
+    EXPECT_FALSE(conv.write(source.data(), marked, also, frame.data(), line, halted).complete);
+    EXPECT_EQ(frame, std::vector<std::uint8_t>(frame.size(), 0xEE)) << "written after a halt";
+
+    const std::atomic<int> running{0};
+    const Converter::Written wr =
+        conv.write(source.data(), marked, also, frame.data(), line, running);
+    EXPECT_TRUE(wr.complete);
+    const Placement& p = conv.placement();
+    std::uint32_t top = c.H, bottom = 0;
+    for (std::uint32_t Y = 0; Y < c.H; ++Y) {
+      const bool in_picture = Y >= p.top && Y < p.top + p.height;
+      const std::uint32_t sy = !in_picture ? h
+                               : p.factor  ? (Y - p.top) / p.factor
+                                           : (Y - p.top) * h / p.height;
+      const bool flagged = sy < h && (marked[sy] || also[sy]);
+      if (flagged) top = std::min(top, Y), bottom = Y + 1;
+      for (std::uint32_t X = 0; X < c.W; ++X) {
+        const std::uint8_t* at = frame.data() + std::size_t{Y} * line + std::size_t{X} * bpp;
+        std::uint32_t got = 0;
+        std::memcpy(&got, at, bpp);
+        if (flagged && X >= p.left && X < p.left + p.width) {
+          const std::uint32_t sx = p.factor ? (X - p.left) / p.factor : (X - p.left) * w / p.width;
+          EXPECT_EQ(got, c.pixel(value(sx, sy))) << "at " << X << "," << Y;
+        } else {
+          std::uint32_t untouched = 0;
+          std::memset(&untouched, 0xEE, bpp);
+          EXPECT_EQ(got, untouched) << "written at " << X << "," << Y;
+        }
+      }
+      for (std::uint32_t b = c.W * bpp; b < line; ++b)
+        EXPECT_EQ(frame[std::size_t{Y} * line + b], 0xEE) << "past the row at " << Y;
+    }
+    EXPECT_EQ(wr.top, top);
+    EXPECT_EQ(wr.bottom, bottom);
+  }
 }
 
 class ScanTest : public testing::Test {
