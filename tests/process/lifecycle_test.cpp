@@ -136,26 +136,10 @@ bool restored(const PtyProcess& p) {
   return fbrt::test::same_settings(p.settings(), p.settings_before());
 }
 
-TEST_F(Life, EverySignalThatEndsTheProcessPutsTheConsoleBack) {
-  std::vector<int> signals = {SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1,   SIGUSR2, SIGVTALRM,
-                              SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO};
-  // The emulator of a cross build keeps real-time signals of its own and
-  // hands on others than those sent.
-  if (fbrt::test::emulator().empty()) signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
-  for (int sig : signals) {
-    auto p = life({"hang"});
-    ASSERT_TRUE(p.wait_for("R")) << sig;
-    p.signal(sig);
-    p.wait();
-    EXPECT_EQ(p.term_signal(), sig);
-    EXPECT_TRUE(restored(p)) << sig;
-    EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos) << sig;
-  }
-}
-
-// The same signals as what the program does raises them: writing into a
-// pipe whose reader has gone, growing a file past its limit, using up the
-// processor time it may have or its stack.
+// Signals that end the process (core_test.cpp sends them) as what the
+// program does raises them: writing into a pipe whose reader has gone,
+// growing a file past its limit, using up the processor time it may have or
+// its stack.
 TEST_F(Life, SignalsThatTheProgramRaisesPutTheConsoleBack) {
   const std::string app = fbrt::test::app_command("tapp_life");
   const struct {
