@@ -215,6 +215,7 @@ TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     EXPECT_TRUE(restored(p)) << sig;
     EXPECT_NE(p.errors().find("stop\n"), std::string::npos) << sig;
     const std::size_t shown = p.output().rfind(kShowCursor);
+    ASSERT_NE(shown, std::string::npos) << sig;
     EXPECT_GT(shown, p.output().find(kHideCursor)) << sig;
     const std::size_t said = p.errors().size();
     p.type("fg\n");
