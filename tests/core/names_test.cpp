@@ -21,6 +21,8 @@
 #include "graphics/palette.h"
 #include "support/runstate.h"
 #include "support/screen.h"
+#include "support/stdout_of.h"
+#include "support/virtualfb.h"
 #include "system/mouse_fifo.h"
 
 namespace {
@@ -69,10 +71,13 @@ TEST_F(Names, VideoModesAreTheRowsOfTheModeTable) {
   EXPECT_EQ(find_mode(mode::text).mode, mode::text);
   // Modes 0 to 3 answer with what showing the cursor answers.
   EXPECT_EQ(intr88(1), mode::text_result);
-  // The geometry intrinsic maps a bit count to these classes.
+  // The geometry intrinsic maps a bit count to these classes: each class
+  // given as the count is taken as it is.
   for (const std::int32_t d :
        {depth::text16, depth::indexed, depth::rgb565, depth::rgb888, depth::argb8888}) {
-    EXPECT_EQ(static_cast<std::int32_t>(d & 56), d);
+    const test::VirtualFb fb;
+    test::output_of([&] { intr84(320, 200, d); });
+    EXPECT_EQ(static_cast<std::int32_t>(dseg.scrdepth), d) << d;
   }
 }
 

@@ -1,16 +1,17 @@
 // In-process stand-ins for the terminal: standard input replaced by a pipe
-// that the test types into, and standard output captured around a call.
+// that the test types into, and standard output captured around a call
+// (support/stdout_of.h).
 // Pipes answer FIONREAD like a terminal, so the key-waiting test and escape
 // sequence decoding work on them; closing the typing end is end of input.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "support/stdout_of.h"
 
 namespace fbrt::test {
 
@@ -43,39 +44,8 @@ class FakeTerminal {
     typing_ = -1;
   }
 
-  // Runs f with standard output going into a pipe; returns what it wrote
-  // (which must fit the pipe, 64 KiB).
-  // Standard output is put back even when f throws.
-  template <class F>
-  static std::string output_of(F&& f) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    int fds[2];
-    if (pipe(fds) != 0) return "<no pipe>";
-    dup2(fds[1], 1);
-    close(fds[1]);
-    struct Restore {
-      int saved;
-      ~Restore() {
-        dup2(saved, 1);
-        close(saved);
-      }
-    };
-    try {
-      Restore restore{saved};
-      std::forward<F>(f)();
-    } catch (...) {
-      close(fds[0]);
-      throw;
-    }
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-      out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    return out;
-  }
+  // Runs f with standard output captured; returns what it wrote.
+  static std::string output_of(const std::function<void()>& f) { return test::output_of(f); }
 
  private:
   int saved_in_ = -1;

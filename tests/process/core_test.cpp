@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+#include <vector>
+
 #include "support/pty.h"
 
 namespace {
@@ -77,8 +80,15 @@ TEST(Process, RawModeWhileRunning) {
   p.wait();
 }
 
+// Every signal that ends the process puts the console back first.
 TEST(Process, FatalSignalsRestoreTheConsole) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE,
+                              SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2,   SIGVTALRM,
+                              SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO};
+  // The emulator of a cross build keeps real-time signals of its own and
+  // hands on others than those sent.
+  if (fbrt::test::emulator().empty()) signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
+  for (int sig : signals) {
     auto p = run("hang");
     ASSERT_TRUE(p.wait_for("R")) << sig;
     p.signal(sig);

@@ -87,14 +87,38 @@ bool pausing(pid_t pid) {
   return false;
 }
 
+// What tells a process from a later one under the same number: its group
+// and the time it started, from /proc/PID/stat; "" when none is there.
+std::string identity(pid_t pid) {
+  const std::string all = fbrt::test::proc_file(pid, "stat");
+  const std::size_t name_end = all.rfind(')');
+  if (name_end == std::string::npos) return {};
+  std::istringstream rest(all.substr(name_end + 1));
+  std::string word, group, started;
+  // After the command name: state (field 3) ... group (5) ... start time (22).
+  for (int field = 3; field <= 22 && rest >> word; ++field) {
+    if (field == 5) group = word;
+    if (field == 22) started = word;
+  }
+  return started.empty() ? std::string() : group + " " + started;
+}
+
 // The job a test runs under the job-control stand-in is a process group of
 // its own, which ending the stand-in does not end: it is killed whatever
-// way the test leaves.
+// way the test leaves. The job is the stand-in's child, not this process's:
+// the stand-in may have collected it already, and then its number, also the
+// group's, may belong to another process. So the group is killed only while
+// the process under that number is still the job (running, or ended and not
+// yet collected).
 struct EndsJob {
-  pid_t pid = 0;
+  explicit EndsJob(pid_t job) : pid(job), seen(identity(job)) {}
   ~EndsJob() {
-    if (pid > 0) kill(-pid, SIGKILL);
+    if (pid > 0 && !seen.empty() && identity(pid) == seen) kill(-pid, SIGKILL);
   }
+  EndsJob(const EndsJob&) = delete;
+  EndsJob& operator=(const EndsJob&) = delete;
+  const pid_t pid;
+  const std::string seen;
 };
 
 bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
@@ -112,26 +136,10 @@ bool restored(const PtyProcess& p) {
   return fbrt::test::same_settings(p.settings(), p.settings_before());
 }
 
-TEST_F(Life, EverySignalThatEndsTheProcessPutsTheConsoleBack) {
-  std::vector<int> signals = {SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1,   SIGUSR2, SIGVTALRM,
-                              SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT, SIGIO};
-  // The emulator of a cross build keeps real-time signals of its own and
-  // hands on others than those sent.
-  if (fbrt::test::emulator().empty()) signals.insert(signals.end(), {SIGRTMIN, SIGRTMAX});
-  for (int sig : signals) {
-    auto p = life({"hang"});
-    ASSERT_TRUE(p.wait_for("R")) << sig;
-    p.signal(sig);
-    p.wait();
-    EXPECT_EQ(p.term_signal(), sig);
-    EXPECT_TRUE(restored(p)) << sig;
-    EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos) << sig;
-  }
-}
-
-// The same signals as what the program does raises them: writing into a
-// pipe whose reader has gone, growing a file past its limit, using up the
-// processor time it may have or its stack.
+// Signals that end the process (core_test.cpp sends them) as what the
+// program does raises them: writing into a pipe whose reader has gone,
+// growing a file past its limit, using up the processor time it may have or
+// its stack.
 TEST_F(Life, SignalsThatTheProgramRaisesPutTheConsoleBack) {
   const std::string app = fbrt::test::app_command("tapp_life");
   const struct {
@@ -207,6 +215,7 @@ TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     EXPECT_TRUE(restored(p)) << sig;
     EXPECT_NE(p.errors().find("stop\n"), std::string::npos) << sig;
     const std::size_t shown = p.output().rfind(kShowCursor);
+    ASSERT_NE(shown, std::string::npos) << sig;
     EXPECT_GT(shown, p.output().find(kHideCursor)) << sig;
     const std::size_t said = p.errors().size();
     p.type("fg\n");

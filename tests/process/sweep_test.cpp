@@ -81,8 +81,7 @@ Outcome sweep(const std::string& dir, const std::vector<std::string>& words) {
     struct pollfd fd = {err[0], POLLIN, 0};
     poll(&fd, 1, 5);
   }
-  kill(-pid, SIGKILL);
-  waitpid(pid, &o.status, 0);
+  o.status = fbrt::test::kill_group_and_collect(pid);
   ssize_t n;
   char buf[4096];
   while ((n = read(err[0], buf, sizeof buf)) > 0) o.errors.append(buf, static_cast<std::size_t>(n));

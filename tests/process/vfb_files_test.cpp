@@ -47,13 +47,9 @@ class VfbFiles : public testing::Test {
  protected:
   void SetUp() override {
     // Where a refused file makes the program fall back to: a directory of
-    // this test's own.
-    runtime_dir_ = screen_.fb() + ".run";
-    mkdir(runtime_dir_.c_str(), 0700);
-  }
-  void TearDown() override {
-    unlink((runtime_dir_ + "/fbrt-fb0").c_str());
-    rmdir(runtime_dir_.c_str());
+    // this test's own, inside the screen's folder, which takes it along.
+    runtime_dir_ = screen_.beside("run");
+    ASSERT_EQ(mkdir(runtime_dir_.c_str(), 0700), 0);
   }
   PtyProcess run(const std::string& scenario, const std::string& framebuffer) {
     return PtyProcess({fbrt::test::app("tapp_fb"), scenario},

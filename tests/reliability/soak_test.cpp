@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/pty.h"
 
 namespace {
@@ -73,9 +74,9 @@ void PrintTo(const SoakMode& m, std::ostream* os) { *os << m.name; }
 class Soak : public ::testing::TestWithParam<SoakMode> {};
 
 TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
-  const std::string file =
-      testing::TempDir() + "/soak-" + std::to_string(getpid()) + "-" + GetParam().name + ".fb";
-  std::remove(file.c_str());
+  const fbrt::test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string file = dir / (std::string(GetParam().name) + ".fb");
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")},
                {"FRAMEBUFFER=" + file, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"});
   ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
@@ -113,7 +114,6 @@ TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
   p.wait(30s);
   EXPECT_EQ(p.exit_code(), 104) << p.errors();
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
-  std::remove(file.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Soak,

@@ -7,17 +7,18 @@
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "core/dseg.h"
 #include "core/window.h"
 #include "devices/devices.h"
+#include "support/canary.h"
 #include "support/children.h"
 #include "support/runstate.h"
 #include "support/screen.h"
@@ -28,7 +29,6 @@ using fbrt::Addr;
 using fbrt::dseg;
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-constexpr std::size_t kPage = 4096;
 
 enum class Ended { as_expected, wrong_pixels, fault_inside, fault_outside, touched_outside, other };
 
@@ -61,31 +61,18 @@ void on_fault(int, siginfo_t* info, void*) {
 // Pages of host memory outside the window that a child watches: beside
 // both ends of the window, and where host arithmetic would reach for the
 // case (offsets from the screen's host address). A page that something
-// else holds is left out.
+// else holds, or that lies inside the window, is left out.
 struct Sentinels {
-  std::vector<std::byte*> pages;
+  std::deque<fbrt::test::Canary> canaries;
   Sentinels(Addr screen, const std::vector<std::uint64_t>& offsets) {
-    std::vector<std::byte*> at = {window_lo() - kPage, window_hi()};
-    for (std::uint64_t o : offsets) {
-      const auto host = reinterpret_cast<std::uintptr_t>(fbrt::ptr(screen)) + o;
-      at.push_back(reinterpret_cast<std::byte*>(host & ~std::uintptr_t{kPage - 1}));
-    }
-    for (std::byte* p : at) {
-      if (p >= window_lo() && p < window_hi()) continue;
-      void* got = mmap(p, kPage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-      if (got != p) {
-        if (got != MAP_FAILED) munmap(got, kPage);
-        continue;
-      }
-      std::memset(p, 0xA5, kPage);
-      pages.push_back(p);
-    }
+    canaries.emplace_back(window_lo(), -1);  // the page just below the window
+    canaries.emplace_back(window_hi(), 0);
+    for (std::uint64_t o : offsets)
+      canaries.emplace_back(fbrt::ptr(screen), static_cast<std::int64_t>(o));
   }
   bool intact() const {
-    for (const std::byte* p : pages)
-      for (std::size_t i = 0; i < kPage; ++i)
-        if (p[i] != std::byte{0xA5}) return false;
+    for (const fbrt::test::Canary& c : canaries)
+      if (!c.intact()) return false;
     return true;
   }
 };

@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,11 +88,7 @@ PtyProcess::PtyProcess(std::vector<std::string> argv, std::vector<std::string> e
 }
 
 PtyProcess::~PtyProcess() {
-  if (!done_ && pid_ > 0) {
-    end_group();
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-    }
-  }
+  if (!done_ && pid_ > 0) reap();
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (errfd_ >= 0) close(errfd_);
@@ -151,14 +145,23 @@ bool PtyProcess::ended() {
   siginfo_t info{};
   if (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
     return false;
-  end_group();
-  while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-  }
-  done_ = true;
+  reap();
   return true;
 }
 
-void PtyProcess::end_group() { kill(-pid_, SIGKILL); }
+void PtyProcess::reap() {
+  status_ = kill_group_and_collect(pid_);
+  done_ = true;
+}
+
+int kill_group_and_collect(pid_t leader) {
+  kill(-leader, SIGKILL);
+  int status = -1;
+  while (waitpid(leader, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
 
 bool PtyProcess::running() { return !ended(); }
 
@@ -258,10 +261,7 @@ int PtyProcess::wait(std::chrono::milliseconds timeout) {
   while (!ended()) {
     pump(20ms);
     if (Clock::now() >= end) {
-      end_group();
-      while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-      }
-      done_ = true;
+      reap();
       status_ = -1;
     }
   }

@@ -92,7 +92,8 @@ class PtyProcess {
   void pump(std::chrono::milliseconds timeout);
   bool in_group_blocked_in(long syscall, const char* fd) const;
   bool ended();
-  void end_group();
+  // Kills the program's group and collects the program.
+  void reap();
   int master_ = -1;
   int slave_ = -1;
   int errfd_ = -1;
@@ -103,6 +104,12 @@ class PtyProcess {
   std::string err_;
   struct termios before_ {};
 };
+
+// Kills the process group that `leader` leads and collects the leader, a
+// child of this process; returns its raw wait status, or -1. The leader must
+// not have been collected before: until then its number, which is also its
+// group's, cannot go to another process, so the kill reaches no stranger.
+int kill_group_and_collect(pid_t leader);
 
 // Path of a test application built from tests/process/apps.
 std::string app(const std::string& name);

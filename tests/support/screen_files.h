@@ -20,6 +20,8 @@ class ScreenFiles {
 
   const std::string& fb() const { return fb_; }
   const std::string& png() const { return png_; }
+  // Another name in the same folder, for what a test keeps beside the file.
+  std::string beside(const std::string& name) const { return dir_ / name; }
   std::string env() const { return "FRAMEBUFFER=" + fb_; }
 
   // Removes the framebuffer file, so that the next program makes a new one.
