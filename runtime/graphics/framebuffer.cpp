@@ -16,7 +16,7 @@
 #include "core/signals.h"
 #include "core/window.h"
 #include "graphics/depth.h"
-#include "graphics/display.h"
+#include "display/display.h"
 #include "graphics/handles.h"
 #include "graphics/screen.h"
 #include "platform/descriptors.h"

@@ -15,7 +15,7 @@
 #include "devices/direct.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
-#include "graphics/display.h"
+#include "display/display.h"
 #include "graphics/framebuffer.h"
 #include "graphics/handles.h"
 #include "graphics/palette.h"

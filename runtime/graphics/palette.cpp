@@ -5,7 +5,7 @@
 #include <fbrt/intrinsics.h>
 #include <linux/fb.h>
 
-#include "graphics/display.h"
+#include "display/display.h"
 #include "platform/framebuffer.h"
 
 namespace fbrt {

@@ -14,7 +14,7 @@
 namespace fbrt::fbdev {
 
 // A DRM/KMS device is not driven through these requests: the library
-// presents on it (platform/drm.h); its Ops are the kernel's, which refuse.
+// presents on it (display/output_drm.h); its Ops are the kernel's, which refuse.
 enum class Kind { linux_device, virtual_file, drm_device };
 
 // Where the framebuffer is and how it is driven.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/dseg.h"
-#include "graphics/display.h"
+#include "display/display.h"
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
 #include "support/children.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/present_convert.h"
-#include "platform/present_scan.h"
+#include "display/convert.h"
+#include "display/scan.h"
 
 namespace {
 

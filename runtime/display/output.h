@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/framebuffer.h"
-#include "platform/present_convert.h"
+#include "display/convert.h"
 
 namespace fbrt::display {
 

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/drm.h"
+#include "display/output_drm.h"
 #include "platform/memory.h"
 
 namespace fbrt::drm {

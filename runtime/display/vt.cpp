@@ -1,4 +1,4 @@
-#include "platform/display_console.h"
+#include "display/vt.h"
 
 #include <linux/kd.h>
 #include <linux/vt.h>

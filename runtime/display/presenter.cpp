@@ -1,4 +1,4 @@
-#include "platform/presenter.h"
+#include "display/presenter.h"
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/present_scan.h"
+#include "display/scan.h"
 
 namespace fbrt::present {
 

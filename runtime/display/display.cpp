@@ -1,4 +1,4 @@
-#include "graphics/display.h"
+#include "display/display.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,10 +16,10 @@
 #include "core/signals.h"
 #include "core/window.h"
 #include "graphics/screen.h"
-#include "platform/display.h"
-#include "platform/display_console.h"
-#include "platform/drm.h"
-#include "platform/presenter.h"
+#include "display/output.h"
+#include "display/vt.h"
+#include "display/output_drm.h"
+#include "display/presenter.h"
 
 namespace fbrt {
 

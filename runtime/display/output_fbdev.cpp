@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/display.h"
+#include "display/output.h"
 #include "platform/framebuffer_virtual.h"
 #include "platform/memory.h"
 

@@ -1,4 +1,4 @@
-#include "platform/present_convert.h"
+#include "display/convert.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The presenter: a thread that puts the shown page of an emulated screen on
-// a display, converted and scaled (present_convert.h), at the display's rate
+// a display, converted and scaled (convert.h), at the display's rate
 // (at most 60 frames a second) and at once after a page flip or a palette
 // change, whatever the application does meanwhile. Only rows that differ
 // from the last presented copy are converted.
@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
-#include "platform/present_convert.h"
+#include "display/output.h"
+#include "display/convert.h"
 
 namespace fbrt::present {
 

@@ -1,4 +1,4 @@
-#include "platform/present_scan.h"
+#include "display/scan.h"
 
 #include <algorithm>
 #include <cstring>

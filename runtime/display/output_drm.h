@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/display.h"
+#include "display/output.h"
 
 namespace fbrt::drm {
 
