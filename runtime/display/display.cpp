@@ -15,11 +15,11 @@
 #include "core/host_state.h"
 #include "core/signals.h"
 #include "core/window.h"
-#include "graphics/screen.h"
 #include "display/output.h"
-#include "display/vt.h"
 #include "display/output_drm.h"
 #include "display/presenter.h"
+#include "display/vt.h"
+#include "graphics/screen.h"
 
 namespace fbrt {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/framebuffer.h"
 #include "display/convert.h"
+#include "platform/framebuffer.h"
 
 namespace fbrt::display {
 

@@ -3,6 +3,8 @@
 // driver flips (tear-free) and otherwise one buffer that the driver is told
 // about with DIRTYFB (drivers that copy a shadow buffer to the device, as
 // virtio-gpu and cirrus do, show nothing new until then).
+#include "display/output_drm.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/output_drm.h"
 #include "platform/memory.h"
 
 namespace fbrt::drm {

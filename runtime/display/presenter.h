@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "display/output.h"
 #include "display/convert.h"
+#include "display/output.h"
 
 namespace fbrt::present {
 
