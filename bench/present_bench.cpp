@@ -18,10 +18,7 @@ using namespace fbrt::present;
 
 constexpr std::uint32_t kWidth = 640, kHeight = 480, kDisplayW = 1920, kDisplayH = 1080;
 
-DeviceFormat device(std::uint32_t bits) {
-  if (bits == 16) return {2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}};
-  return {4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}};
-}
+const fbrt::PixelFormat& device(std::uint32_t bits) { return fbrt::drawn_format(bits); }
 
 // The page, a palette and the display frame, touched once so that the
 // kernel's first-touch faults stay out of the measurements.

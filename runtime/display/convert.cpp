@@ -8,7 +8,7 @@ namespace fbrt::present {
 
 namespace {
 
-FieldShifts shifts_of(const DeviceFormat& f) {
+FieldShifts shifts_of(const PixelFormat& f) {
   const auto cut = [](const fb_bitfield& b) { return 16 - std::min<std::uint32_t>(b.length, 16); };
   const auto at = [](const fb_bitfield& b) { return std::min<std::uint32_t>(b.offset, 31); };
   return {cut(f.red), at(f.red), cut(f.green), at(f.green), cut(f.blue), at(f.blue)};
@@ -154,7 +154,7 @@ Placement place(std::uint32_t w, std::uint32_t h, std::uint32_t display_w,
 }
 
 Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t src_bytes_per_pixel,
-                     const DeviceFormat& device, std::uint32_t display_w, std::uint32_t display_h)
+                     const PixelFormat& device, std::uint32_t display_w, std::uint32_t display_h)
     : width_(width),
       height_(height),
       src_bpp_(src_bytes_per_pixel),

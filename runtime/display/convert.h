@@ -3,11 +3,11 @@
 // centred) and the conversion of one row into the device's bit fields.
 #pragma once
 
-#include <linux/fb.h>
-
 #include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "platform/pixel_format.h"
 
 namespace fbrt::present {
 
@@ -22,15 +22,6 @@ struct Placement {
   std::uint32_t top = 0;
 };
 Placement place(std::uint32_t w, std::uint32_t h, std::uint32_t display_w, std::uint32_t display_h);
-
-// A display's pixels: 2, 3 or 4 bytes each, the colours where its bit fields
-// say (the kernel's fb_bitfield: offset and length of each component).
-struct DeviceFormat {
-  std::uint32_t bytes_per_pixel = 4;
-  fb_bitfield red{16, 8, 0};
-  fb_bitfield green{8, 8, 0};
-  fb_bitfield blue{0, 8, 0};
-};
 
 // How far each 16-bit component moves to reach its field: right by `*_cut`,
 // then left by `*_at`.
@@ -53,7 +44,7 @@ struct Palette {
 class Converter {
  public:
   Converter(std::uint32_t width, std::uint32_t height, std::uint32_t src_bytes_per_pixel,
-            const DeviceFormat& device, std::uint32_t display_w, std::uint32_t display_h);
+            const PixelFormat& device, std::uint32_t display_w, std::uint32_t display_h);
 
   // Palette sources only: the device pixel of every register.
   void set_palette(const Palette& p);
@@ -91,7 +82,7 @@ class Converter {
   static void convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
 
   std::uint32_t width_, height_, src_bpp_;
-  DeviceFormat device_;
+  PixelFormat device_;
   FieldShifts shifts_;
   Placement placement_;
   std::vector<std::uint32_t> columns_;      // source column of each picture column when scaled down

@@ -25,7 +25,7 @@ class Output {
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   std::uint32_t line_bytes() const { return line_bytes_; }
-  const present::DeviceFormat& format() const { return format_; }
+  const PixelFormat& format() const { return format_; }
 
   // The descriptor the device requests go to.
   virtual int handle() const = 0;
@@ -66,7 +66,7 @@ class Output {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t line_bytes_ = 0;
-  present::DeviceFormat format_;
+  PixelFormat format_;
 };
 
 // The fbdev device (or virtual framebuffer) `where` at the geometry `var`

@@ -159,10 +159,7 @@ class DrmOutput final : public display::Output {
   DrmOutput(int fd, const Choice& ch) : fd_(fd), ch_(ch) {
     width_ = ch.mode.hdisplay;
     height_ = ch.mode.vdisplay;
-    format_.bytes_per_pixel = 4;
-    format_.red = {16, 8, 0};
-    format_.green = {8, 8, 0};
-    format_.blue = {0, 8, 0};
+    format_ = kXrgb8888;
     dpms_ = dpms_property(fd, ch.connector);
   }
   ~DrmOutput() override {

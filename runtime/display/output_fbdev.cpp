@@ -27,10 +27,7 @@ class FbdevOutput final : public Output {
     width_ = var.xres;
     height_ = var.yres;
     line_bytes_ = fix.line_length;
-    format_.bytes_per_pixel = var.bits_per_pixel / 8;
-    format_.red = var.red;
-    format_.green = var.green;
-    format_.blue = var.blue;
+    format_ = format_of(var);
   }
   ~FbdevOutput() override {
     munmap(map_, map_bytes_);

@@ -21,6 +21,7 @@
 #include "graphics/palette.h"
 #include "graphics/screen.h"
 #include "platform/framebuffer.h"
+#include "platform/pixel_format.h"
 #include "system/mouse.h"
 
 namespace fbrt {
@@ -60,14 +61,9 @@ struct Screen {
 // exactly the width, both pages, and the pixel layout of the depth class
 // (a palette at 8 bits, 5:6:5 at 16, 0xRRGGBB in 32 bits).
 bool exact_var(const fb_var_screeninfo& v, std::uint32_t bits) {
-  const auto at = [](const fb_bitfield& f, std::uint32_t offset, std::uint32_t length) {
-    return f.offset == offset && f.length == length;
-  };
-  const bool fields =
-      bits == 8 || (bits == 16 ? at(v.red, 11, 5) && at(v.green, 5, 6) && at(v.blue, 0, 5)
-                               : at(v.red, 16, 8) && at(v.green, 8, 8) && at(v.blue, 0, 8));
   return v.xres == dseg.scrwidth && v.yres == dseg.scrheight && v.xres_virtual == dseg.scrwidth &&
-         v.yres_virtual >= dseg.scrheight2 && v.bits_per_pixel == bits && fields;
+         v.yres_virtual >= dseg.scrheight2 && v.bits_per_pixel == bits &&
+         same_format(format_of(v), drawn_format(bits));
 }
 
 bool exact_fix(const fb_fix_screeninfo& f, std::uint32_t bits) {

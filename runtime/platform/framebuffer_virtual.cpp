@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/framebuffer.h"
+#include "platform/pixel_format.h"
 
 namespace fbrt::fbdev {
 
@@ -30,30 +31,6 @@ bool kms_like = false;
 
 std::uint32_t line_bytes(const fb_var_screeninfo& v) {
   return v.xres_virtual * (v.bits_per_pixel / 8);
-}
-
-void set_bitfields(fb_var_screeninfo& v) {
-  const auto field = [](std::uint32_t offset, std::uint32_t length) {
-    return fb_bitfield{offset, length, 0};
-  };
-  switch (v.bits_per_pixel) {
-    case 8:
-      v.red = v.green = v.blue = field(0, 8);
-      v.transp = field(0, 0);
-      break;
-    case 16:
-      v.red = field(11, 5);
-      v.green = field(5, 6);
-      v.blue = field(0, 5);
-      v.transp = field(0, 0);
-      break;
-    default:
-      v.red = field(16, 8);
-      v.green = field(8, 8);
-      v.blue = field(0, 8);
-      v.transp = field(24, 8);
-      break;
-  }
 }
 
 bool write_header(int fd, const VirtualHeader& h) {
@@ -71,7 +48,7 @@ bool initialise(int fd) {
   v.yres = v.yres_virtual = startup_geometry.height;
   v.bits_per_pixel = startup_geometry.bits;
   v.height = v.width = ~0u;
-  set_bitfields(v);
+  set_format(v, drawn_format(v.bits_per_pixel));
   h.line_length = line_bytes(v);
   for (int i = 0; i < 256; ++i)
     h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
@@ -223,7 +200,7 @@ int put_var(int fd, fb_var_screeninfo& var) {
   if (bytes > h.memory_bytes) return fail(EINVAL);
   if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
   if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
-  set_bitfields(v);
+  set_format(v, drawn_format(v.bits_per_pixel));
   var = v;
   if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
   h.var = v;

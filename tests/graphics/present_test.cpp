@@ -14,6 +14,9 @@
 namespace {
 
 using namespace fbrt::present;
+using fbrt::kRgb565;
+using fbrt::kXrgb8888;
+using fbrt::PixelFormat;
 
 TEST(Placement, WholeFactorsCentredAndTheBestFitBelowOne) {
   struct Case {
@@ -41,10 +44,8 @@ TEST(Placement, WholeFactorsCentredAndTheBestFitBelowOne) {
   }
 }
 
-DeviceFormat rgb565() { return {2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}}; }
-DeviceFormat xrgb8888() { return {4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}}; }
-DeviceFormat bgr888() { return {3, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}}; }
-DeviceFormat rgb555() { return {2, {10, 5, 0}, {5, 5, 0}, {0, 5, 0}}; }
+PixelFormat bgr888() { return {3, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}}; }
+PixelFormat rgb555() { return {2, {10, 5, 0}, {5, 5, 0}, {0, 5, 0}}; }
 
 std::uint32_t pixel_at(const std::vector<std::uint8_t>& row, std::uint32_t x, std::uint32_t bpp) {
   std::uint32_t v = 0;
@@ -62,23 +63,23 @@ TEST(Conversion, EachSourceDepthToEachDeviceFormat) {
     const char* what;
     std::uint32_t src_bpp;
     std::uint32_t src;  // the source pixel
-    DeviceFormat dev;
+    PixelFormat dev;
     std::uint32_t want;
   };
   const Case cases[] = {
       // Palette components c become c >> (16 - length).
-      {"palette to 5:6:5", 1, 7, rgb565(), 31u << 11 | 32u << 5 | 2u},
-      {"palette to 8888", 1, 7, xrgb8888(), 0xFF8012},
+      {"palette to 5:6:5", 1, 7, kRgb565, 31u << 11 | 32u << 5 | 2u},
+      {"palette to 8888", 1, 7, kXrgb8888, 0xFF8012},
       {"palette to 888 in BGR order", 1, 7, bgr888(), 0x1280FF},
       {"palette to 5:5:5", 1, 7, rgb555(), 31u << 10 | 16u << 5 | 2u},
       // 5:6:5 components widen by repeating their top bits.
-      {"5:6:5 to 8888", 2, 0x8410, xrgb8888(), 0x848284},
-      {"5:6:5 white to 8888", 2, 0xFFFF, xrgb8888(), 0xFFFFFF},
-      {"5:6:5 to itself", 2, 0xF81F, rgb565(), 0xF81F},
+      {"5:6:5 to 8888", 2, 0x8410, kXrgb8888, 0x848284},
+      {"5:6:5 white to 8888", 2, 0xFFFF, kXrgb8888, 0xFFFFFF},
+      {"5:6:5 to itself", 2, 0xF81F, kRgb565, 0xF81F},
       {"5:6:5 to 5:5:5", 2, 0x07E0, rgb555(), 31u << 5},
-      {"8888 to 5:6:5", 4, 0xFF12F0A8, rgb565(),
+      {"8888 to 5:6:5", 4, 0xFF12F0A8, kRgb565,
        (0x12u >> 3) << 11 | (0xF0u >> 2) << 5 | 0xA8u >> 3},
-      {"8888 to itself keeps the top byte", 4, 0xFF123456, xrgb8888(), 0xFF123456},
+      {"8888 to itself keeps the top byte", 4, 0xFF123456, kXrgb8888, 0xFF123456},
       {"8888 to 888", 4, 0x00ABCDEF, bgr888(), 0xEFCDAB},
   };
   for (const Case& c : cases) {
@@ -103,7 +104,7 @@ TEST(Conversion, RowsAreScaledUpAndDownPixelForPixel) {
   };
   for (const Case& c :
        {Case{10, 30, 3}, Case{10, 20, 2}, Case{10, 10, 1}, Case{10, 7, 1}, Case{7, 3, 3}}) {
-    Converter conv(c.w, 1, 1, xrgb8888(), c.W, c.H);
+    Converter conv(c.w, 1, 1, kXrgb8888, c.W, c.H);
     conv.set_palette(pal);
     std::vector<std::uint8_t> src(c.w);
     for (std::uint32_t x = 0; x < c.w; ++x) src[x] = static_cast<std::uint8_t>(10 + x);
@@ -119,12 +120,12 @@ TEST(Conversion, RowsAreScaledUpAndDownPixelForPixel) {
 }
 
 TEST(Conversion, DisplayRowsNameTheirSourceRows) {
-  const Converter up(4, 3, 1, xrgb8888(), 12, 9);  // factor 3
+  const Converter up(4, 3, 1, kXrgb8888, 12, 9);  // factor 3
   EXPECT_EQ(up.source_row(0), 0u);
   EXPECT_EQ(up.source_row(2), 0u);
   EXPECT_EQ(up.source_row(3), 1u);
   EXPECT_EQ(up.source_row(8), 2u);
-  const Converter down(10, 10, 1, xrgb8888(), 4, 4);  // 4 x 4
+  const Converter down(10, 10, 1, kXrgb8888, 4, 4);  // 4 x 4
   const std::uint32_t want[] = {0, 2, 5, 7};
   for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(down.source_row(y), want[y]) << y;
 }
@@ -140,19 +141,19 @@ TEST(Conversion, WriteFillsTheDisplayRowsOfFlaggedSourceRowsOnly) {
   struct Case {
     const char* what;
     std::uint32_t src_bpp;
-    DeviceFormat dev;
+    PixelFormat dev;
     std::uint32_t W, H;
     std::uint32_t (*pixel)(std::uint32_t s);  // the device pixel of source value s
   };
   const auto same = [](std::uint32_t s) { return s; };
   const Case cases[] = {
-      {"palette at 2x onto 8888", 1, xrgb8888(), 20, 10, same},
-      {"palette at 2x onto 5:6:5", 1, rgb565(), 20, 10, [](std::uint32_t s) { return s >> 3; }},
+      {"palette at 2x onto 8888", 1, kXrgb8888, 20, 10, same},
+      {"palette at 2x onto 5:6:5", 1, kRgb565, 20, 10, [](std::uint32_t s) { return s >> 3; }},
       {"palette at 2x onto 888", 1, bgr888(), 20, 10, [](std::uint32_t s) { return s << 16; }},
-      {"palette at 3x onto 8888", 1, xrgb8888(), 30, 12, same},
-      {"palette below 1x onto 8888", 1, xrgb8888(), 6, 4, same},
-      {"8888 at 1x onto itself", 4, xrgb8888(), 10, 4, same},
-      {"5:6:5 at 1x onto itself", 2, rgb565(), 9, 5, same},
+      {"palette at 3x onto 8888", 1, kXrgb8888, 30, 12, same},
+      {"palette below 1x onto 8888", 1, kXrgb8888, 6, 4, same},
+      {"8888 at 1x onto itself", 4, kXrgb8888, 10, 4, same},
+      {"5:6:5 at 1x onto itself", 2, kRgb565, 9, 5, same},
   };
   const auto value = [](std::uint32_t x, std::uint32_t y) { return (y * w + x) * 8; };
   const std::uint8_t marked[h] = {0, 1, 0, 0}, also[h] = {0, 0, 0, 1};

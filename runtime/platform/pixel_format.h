@@ -1,0 +1,62 @@
+// A pixel format as the kernel describes one: bytes per pixel and where each
+// colour component lies in a pixel (fb_bitfield: offset and length). The
+// library draws in three of them (palette indices, RGB 5:6:5, 0xXXRRGGBB in
+// 32 bits); a device may report any other, which the presenter converts to.
+// The mode decision, the converters, the virtual framebuffer and the DRM
+// output all describe pixels with this one record.
+#pragma once
+
+#include <linux/fb.h>
+
+#include <cstdint>
+
+namespace fbrt {
+
+struct PixelFormat {
+  std::uint32_t bytes_per_pixel = 4;
+  fb_bitfield red{16, 8, 0};
+  fb_bitfield green{8, 8, 0};
+  fb_bitfield blue{0, 8, 0};
+
+  std::uint32_t bits() const { return 8 * bytes_per_pixel; }
+  // One byte a pixel: an index into the colour map, no components.
+  bool indexed() const { return bytes_per_pixel == 1; }
+};
+
+inline constexpr PixelFormat kIndexed8{1, {0, 8, 0}, {0, 8, 0}, {0, 8, 0}};
+inline constexpr PixelFormat kRgb565{2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}};
+inline constexpr PixelFormat kXrgb8888{4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}};
+
+inline bool same_field(const fb_bitfield& a, const fb_bitfield& b) {
+  return a.offset == b.offset && a.length == b.length;
+}
+
+// The same pixels: size and the three components (an indexed format has no
+// components to compare).
+inline bool same_format(const PixelFormat& a, const PixelFormat& b) {
+  if (a.bytes_per_pixel != b.bytes_per_pixel) return false;
+  if (a.indexed()) return true;
+  return same_field(a.red, b.red) && same_field(a.green, b.green) && same_field(a.blue, b.blue);
+}
+
+// The format the library draws in at `bits` bits per pixel (8, 16 or 32).
+inline const PixelFormat& drawn_format(std::uint32_t bits) {
+  return bits == 8 ? kIndexed8 : bits == 16 ? kRgb565 : kXrgb8888;
+}
+
+// What a device's variable screen information says its pixels are.
+inline PixelFormat format_of(const fb_var_screeninfo& v) {
+  return PixelFormat{v.bits_per_pixel / 8, v.red, v.green, v.blue};
+}
+
+// Writes `f` into `v` as a driver reports it: the bits per pixel and the
+// fields, with the top byte of a 32-bit pixel as its transparency field.
+inline void set_format(fb_var_screeninfo& v, const PixelFormat& f) {
+  v.bits_per_pixel = f.bits();
+  v.red = f.red;
+  v.green = f.green;
+  v.blue = f.blue;
+  v.transp = f.bytes_per_pixel == 4 ? fb_bitfield{24, 8, 0} : fb_bitfield{0, 0, 0};
+}
+
+}  // namespace fbrt
