@@ -1,6 +1,7 @@
 // Presenting an emulated screen of 640x480 at 8 bits on a 1920x1080
 // display (factor 2): a whole frame converted, against a memcpy of the bytes
-// it writes; and a frame where nothing changed, against the whole frame.
+// it writes; and the full comparison of a page where nothing changed, against
+// the whole frame.
 // scripts/bench prints each NAME against NAME_baseline.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "display/convert.h"
-#include "display/scan.h"
+#include "display/page_copy.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ struct Setup {
     conv.set_palette(p);
     for (std::size_t i = 0; i < page.size(); ++i)
       page[i] = static_cast<std::uint8_t>(i * 7 + i / kWidth);
-    scanner.reset(kWidth, kHeight);
-    scanner.take_all(page.data());
+    copy.reset(kWidth, kHeight);
+    copy.take_all(page.data());
   }
   // The bytes a whole frame writes: the picture, 1280 x 960 pixels.
   std::size_t picture_bytes() const {
@@ -48,16 +49,16 @@ struct Setup {
   std::uint32_t line;
   std::vector<std::uint8_t> page;
   std::vector<std::uint8_t> frame;
-  Scanner scanner;
+  PageCopy copy;
   std::atomic<int> halt{0};
 };
 
 void whole_frame(benchmark::State& state, std::uint32_t bits) {
   Setup s(bits);
   for (auto _ : state) {
-    s.scanner.take_all(s.page.data());
+    s.copy.take_all(s.page.data());
     benchmark::DoNotOptimize(
-        s.conv.write(s.scanner.copy(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
+        s.conv.write(s.copy.data(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.picture_bytes()));
@@ -73,15 +74,17 @@ void memcpy_of_whole_frame(benchmark::State& state, std::uint32_t bits) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.size()));
 }
 
-// A frame at the display's rate after which nothing changed: the sampled
-// rows compared, nothing written.
-void unchanged_frame(benchmark::State& state, Scanner::Scope scope) {
+// The full comparison of a still picture (twice a second, and for a wait
+// for the next presentation): every row compared, nothing written.
+void unchanged_frame(benchmark::State& state) {
   Setup s(32);
+  std::vector<std::uint8_t> changed(kHeight, 0);
   for (auto _ : state) {
-    s.scanner.scan(s.page.data(), scope);
-    if (s.scanner.any()) state.SkipWithError("an unchanged page was found changed");
-    benchmark::DoNotOptimize(s.conv.write(s.scanner.copy(), s.scanner.changed().data(), nullptr,
-                                          s.frame.data(), s.line, s.halt));
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      if (s.copy.update(s.page.data(), y))
+        state.SkipWithError("an unchanged page was found changed");
+    benchmark::DoNotOptimize(
+        s.conv.write(s.copy.data(), changed.data(), nullptr, s.frame.data(), s.line, s.halt));
   }
 }
 
@@ -89,18 +92,13 @@ void present_full_8_to_32_x2(benchmark::State& s) { whole_frame(s, 32); }
 void present_full_8_to_32_x2_baseline(benchmark::State& s) { memcpy_of_whole_frame(s, 32); }
 void present_full_8_to_16_x2(benchmark::State& s) { whole_frame(s, 16); }
 void present_full_8_to_16_x2_baseline(benchmark::State& s) { memcpy_of_whole_frame(s, 16); }
-void present_unchanged(benchmark::State& s) { unchanged_frame(s, Scanner::Scope::sample); }
-void present_unchanged_baseline(benchmark::State& s) { whole_frame(s, 32); }
-// The frame a wait for the next presentation asks for: every row compared.
-void present_unchanged_all_rows(benchmark::State& s) { unchanged_frame(s, Scanner::Scope::all); }
+void present_unchanged_all_rows(benchmark::State& s) { unchanged_frame(s); }
 void present_unchanged_all_rows_baseline(benchmark::State& s) { whole_frame(s, 32); }
 
 BENCHMARK(present_full_8_to_32_x2);
 BENCHMARK(present_full_8_to_32_x2_baseline);
 BENCHMARK(present_full_8_to_16_x2);
 BENCHMARK(present_full_8_to_16_x2_baseline);
-BENCHMARK(present_unchanged);
-BENCHMARK(present_unchanged_baseline);
 BENCHMARK(present_unchanged_all_rows);
 BENCHMARK(present_unchanged_all_rows_baseline);
 

@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   if (!await_byte(master, 'R', 10s)) return fail("the program did not start its mode");
 
   const int fd = open(fb.c_str(), O_RDONLY);
-  const std::size_t bytes = std::size_t{fbrt::fbdev::kVirtualHeaderBytes} +
-                            fbrt::fbdev::kVirtualMemoryBytes;
+  const std::size_t bytes =
+      std::size_t{fbrt::fbdev::kVirtualHeaderBytes} + fbrt::fbdev::kVirtualMemoryBytes;
   void* map = fd < 0 ? MAP_FAILED : mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return fail("cannot map the framebuffer file");
   fbrt::fbdev::VirtualHeader h;
@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
         ++results[k].missed;
         continue;
       }
-      results[k].ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      results[k].ms.push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
   if (write(master, "q", 1) != 1) return fail("cannot type");
@@ -213,9 +214,10 @@ int main(int argc, char** argv) {
   close(fd);
   unlink(fb.c_str());
 
-  std::printf("change drawn into a still picture     median ms  worst ms  (of %d; a frame is "
-              "16.7 ms)\n",
-              rounds);
+  std::printf(
+      "change drawn into a still picture     median ms  worst ms  (of %d; a frame is "
+      "16.7 ms)\n",
+      rounds);
   for (int k = 0; k < 5; ++k) {
     const Result& res = results[k];
     const double worst = res.ms.empty() ? 0 : *std::max_element(res.ms.begin(), res.ms.end());

@@ -1,7 +1,7 @@
-// What core needs from the layers above it. Core is the bottom of the
-// library, just above the platform, and names no higher layer: it declares
-// here what it needs, and the lifecycle layer, which composes every
-// subsystem, defines it.
+// What the lower layers need from the layers above them. Core is the bottom
+// of the library, just above the platform, and the subsystems do not name
+// each other: each need is declared here, and the lifecycle layer, which
+// composes every subsystem, defines it. This is the one way calls go up.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,9 @@ void fill_statics(Statics& s);
 // write each, and a number in decimal through the current device.
 void report_bytes(std::string_view bytes);
 void report_number(std::int32_t n);
+
+// A mode switch has placed its new screen: the subsystems that follow the
+// screen (the mouse, reopened and centred on it) take it up.
+void screen_placed();
 
 }  // namespace fbrt::above

@@ -132,13 +132,18 @@ std::byte* base() { return layout().base; }
 Addr heaplo() { return layout().heaplo; }
 void* static_region() { return layout().statics; }
 
-Addr map_shared(int fd, std::size_t bytes, off_t offset) {
+namespace {
+
+// Maps `bytes` at the framebuffer place with `map` (given the place, or null
+// on a host without a window), replacing the mapping there.
+template <class Map>
+Addr map_framebuffer(std::size_t bytes, Map map) {
   Layout& l = layout();
   unmap_shared();
   if (bytes == 0) return 0;
   if constexpr (kReserved) {
     if (bytes > kWindowBytes - kFramebufLo) return 0;
-    if (!memory::map_file(l.base + kFramebufLo, fd, bytes, offset)) {
+    if (!map(l.base + kFramebufLo)) {
       // A refused fixed mapping may have dropped the reservation there: put
       // it back.
       const int err = errno;
@@ -148,12 +153,24 @@ Addr map_shared(int fd, std::size_t bytes, off_t offset) {
     }
     l.fb = kFramebufLo;
   } else {
-    std::byte* p = memory::map_file(nullptr, fd, bytes, offset);
+    std::byte* p = map(nullptr);
     if (!p) return 0;
     l.fb = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
   }
   l.fbbytes = bytes;
   return l.fb;
+}
+
+}  // namespace
+
+Addr map_shared(int fd, std::size_t bytes, off_t offset) {
+  return map_framebuffer(bytes,
+                         [&](std::byte* at) { return memory::map_file(at, fd, bytes, offset); });
+}
+
+Addr map_anonymous(std::size_t bytes) {
+  return map_framebuffer(bytes,
+                         [&](std::byte* at) { return memory::map_shared_anonymous(at, bytes); });
 }
 
 void unmap_shared() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "display/display.h"
+
 namespace fbrt {
 
 struct VideoMode {
@@ -16,12 +18,10 @@ struct VideoMode {
 // row (mode -1, 640x480 at class 8).
 const VideoMode& find_mode(std::int32_t mode);
 
-enum class Show;
-
 // Sets a screen of the given geometry and depth class (intr84); with
 // Show::console (mode 3) an emulated screen is not presented and the display
 // goes back to the console.
-void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, Show show);
+void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, display::Show show);
 
 // 8 for heights up to 200, 14 up to 352, else 16.
 std::int32_t font_height_for(std::int32_t height);

@@ -6,7 +6,6 @@
 #include <linux/fb.h>
 
 #include "display/display.h"
-#include "platform/framebuffer.h"
 
 namespace fbrt {
 
@@ -70,20 +69,26 @@ void build_default_palette(PalStruc& p) {
   for (unsigned reg = 248; reg < 256; ++reg) set(reg, 0, 0, 0);
 }
 
+namespace {
+
+// A colour-map request as the application's record of one lays it out.
+fb_cmap request(std::uint32_t start, std::uint32_t len, Addr red, Addr green, Addr blue,
+                Addr transp) {
+  fb_cmap cmap{};
+  cmap.start = start;
+  cmap.len = len;
+  cmap.red = ptr<std::uint16_t>(red);
+  cmap.green = ptr<std::uint16_t>(green);
+  cmap.blue = ptr<std::uint16_t>(blue);
+  cmap.transp = transp ? ptr<std::uint16_t>(transp) : nullptr;
+  return cmap;
+}
+
+}  // namespace
+
 int load_default_palette(int fd) {
   const PalStruc& p = statics.palstruc;
-  if (screen_emulated()) {
-    set_emulated_palette(p.start, p.len, p.palred, p.palgrn, p.palblu);
-    return 0;
-  }
-  fb_cmap cmap{};
-  cmap.start = p.start;
-  cmap.len = p.len;
-  cmap.red = ptr<std::uint16_t>(p.red);
-  cmap.green = ptr<std::uint16_t>(p.green);
-  cmap.blue = ptr<std::uint16_t>(p.blue);
-  cmap.transp = p.transp ? ptr<std::uint16_t>(p.transp) : nullptr;
-  return fbdev::ops().put_cmap(fd, cmap);
+  return display::set_colours(fd, request(p.start, p.len, p.red, p.green, p.blue, p.transp));
 }
 
 }  // namespace fbrt
@@ -95,18 +100,9 @@ extern "C" std::int32_t intr90(std::int32_t reg, std::int32_t red, std::int32_t 
   dseg.grnval = static_cast<std::uint16_t>((green & 255) << 8);
   dseg.redval = static_cast<std::uint16_t>((red & 255) << 8);
   dseg.regstruc.start = static_cast<u32>(reg & 255);
-  // An emulated screen's registers are the library's own; the device (16
-  // or 32 bits) has none to set.
-  if (screen_emulated() && dseg.palfbfd != -1) {
-    set_emulated_palette(dseg.regstruc.start, 1, &dseg.redval, &dseg.grnval, &dseg.bluval);
-    return 0;
-  }
-  fb_cmap cmap{};
-  cmap.start = dseg.regstruc.start;
-  cmap.len = dseg.regstruc.len;
-  cmap.red = ptr<std::uint16_t>(dseg.regstruc.red);
-  cmap.green = ptr<std::uint16_t>(dseg.regstruc.green);
-  cmap.blue = ptr<std::uint16_t>(dseg.regstruc.blue);
-  cmap.transp = dseg.regstruc.transp ? ptr<std::uint16_t>(dseg.regstruc.transp) : nullptr;
-  return fbdev::ops().put_cmap(dseg.palfbfd, cmap);
+  // The request as the record holds it; an emulated screen's registers are
+  // the library's own (the device, at 16 or 32 bits, has none to set).
+  const auto& r = dseg.regstruc;
+  return display::set_colours(dseg.palfbfd,
+                              request(r.start, r.len, r.red, r.green, r.blue, r.transp));
 }

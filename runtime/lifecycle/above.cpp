@@ -6,6 +6,7 @@
 #include "devices/numout.h"
 #include "graphics/fonts.h"
 #include "graphics/palette.h"
+#include "system/mouse.h"
 
 namespace fbrt::above {
 
@@ -19,5 +20,7 @@ void report_bytes(std::string_view bytes) {
 }
 
 void report_number(std::int32_t n) { intout(n); }
+
+void screen_placed() { open_mouse(); }
 
 }  // namespace fbrt::above

@@ -10,8 +10,10 @@
 #include "core/signals.h"
 #include "core/window.h"
 #include "devices/direct.h"
+#include "display/hand_over.h"
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
+#include "platform/framebuffer_virtual.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -60,6 +62,8 @@ void fatal(int sig, bool fault, const void* address) {
   terminal::restore_settings();
   text(kShowCursor);
   text(doblank);
+  display::give_up(display::Way::fatal);
+  fbdev::report_cut_virtual();
   run_fatal_cleanups();
 }
 

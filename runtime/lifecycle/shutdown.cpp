@@ -12,10 +12,11 @@
 #include "core/heap.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
-#include "graphics/framebuffer.h"
+#include "display/display.h"
+#include "graphics/pointer.h"
+#include "graphics/setfbp.h"
 #include "lifecycle/steps.h"
 #include "platform/terminal.h"
-#include "system/mouse.h"
 
 namespace fbrt::lifecycle {
 
@@ -71,7 +72,7 @@ int shut_down(std::int32_t result) {
   crlf();
   nopage2();
   terminal::restore_settings();
-  report_framebuffer();
+  display::report();
   tell(left);
   return peek32(heaplo());
 }

@@ -7,7 +7,7 @@
 
 #include "core/dseg.h"
 #include "core/window.h"
-#include "graphics/framebuffer.h"
+#include "graphics/setfbp.h"
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
 #include "platform/signals.h"

@@ -9,6 +9,7 @@
 
 #include "core/signals.h"
 #include "devices/direct.h"
+#include "display/hand_over.h"
 #include "lifecycle/steps.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -26,6 +27,7 @@ void give_back() {
     lent = 1;
   }
   if (terminal::in_foreground()) text(kShowCursor);
+  display::give_up(display::Way::stop);
   run_stop_steps();
 }
 
@@ -36,6 +38,7 @@ void take_back() {
     lent = 0;
   }
   if (!terminal::cursor_shown()) text(kHideCursor);
+  display::take_back(display::Way::resume);
   run_continue_steps();
 }
 

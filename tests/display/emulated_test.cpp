@@ -15,8 +15,8 @@
 
 #include "core/dseg.h"
 #include "display/display.h"
-#include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "graphics/setfbp.h"
 #include "support/children.h"
 #include "support/display_fit.h"
 #include "support/stdout_of.h"
@@ -101,8 +101,8 @@ TEST_F(Emulated, AModeIsEmulatedUnlessTheDeviceGrantsItExactly) {
     const std::string out = output_of([&] { intr84(c.width, c.height, c.depth); });
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
-    EXPECT_EQ(fbrt::screen_emulated(), c.emulated);
-    EXPECT_EQ(fbrt::picture_shown(), c.emulated);
+    EXPECT_EQ(fbrt::display::screen_emulated(), c.emulated);
+    EXPECT_EQ(fbrt::display::picture_shown(), c.emulated);
     // The application has the screen it asked for, either way.
     EXPECT_EQ(dseg.scrwidth, static_cast<std::uint32_t>(c.width));
     EXPECT_EQ(dseg.scrheight2, 2 * static_cast<std::uint32_t>(c.height));
@@ -204,7 +204,7 @@ TEST_F(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
     SCOPED_TRACE(testing::Message()
                  << c.device << " mode " << std::hex << c.mode << std::dec << " " << c.width);
     output_of([&] { c.mode ? intr45(c.mode) : (intr84(c.width, c.height, c.depth), 0); });
-    ASSERT_TRUE(fbrt::screen_emulated());
+    ASSERT_TRUE(fbrt::display::screen_emulated());
     const auto colour = draw_pattern(dseg.scrdepth);
     ASSERT_EQ(intr98(), 0);
     const auto want = expected_display(d.start(), dseg.scrwidth, dseg.scrheight, colour);
@@ -250,7 +250,7 @@ TEST_F(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
   std::int32_t result = 0;
   output_of([&] { result = intr45(3); });
   EXPECT_EQ(result, 104);
-  EXPECT_FALSE(fbrt::picture_shown());
+  EXPECT_FALSE(fbrt::display::picture_shown());
   // The last picture was presented before the console got the display back.
   EXPECT_EQ(d.pixels()[60 * 1920 + 320], 0xFFFFu);
   // The start-up screen with two pages, drawn on but not shown.
@@ -267,7 +267,7 @@ TEST_F(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
 TEST_F(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   Device d("1920x1080x16", true);
   output_of([] { intr84(1920, 540, 16); });
-  EXPECT_TRUE(fbrt::screen_emulated());
+  EXPECT_TRUE(fbrt::display::screen_emulated());
   EXPECT_TRUE(d.geometry_as_at_start());
   intr41(0, 0, 0xF800);
   intr41(0, 540, 0x07E0);
@@ -283,7 +283,7 @@ TEST_F(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
   Device d("1920x1080x16", true);
   const std::string out = output_of([] { intr84(1046, -2, 0); });
   EXPECT_NE(out.find("Failed to mmap."), std::string::npos);
-  EXPECT_FALSE(fbrt::screen_emulated());
+  EXPECT_FALSE(fbrt::display::screen_emulated());
   EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
   EXPECT_TRUE(d.geometry_as_at_start());
 }
