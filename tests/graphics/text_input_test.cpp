@@ -51,7 +51,7 @@ bool shows(i32 x, int c) {
 }
 
 TEST_F(PipedInput, KeysAreReturnedRecordedAndEchoed) {
-  feed(std::string("a\x7f\x1b", 3));
+  feed(std::string("a\x7f\x1b\0", 4));
   struct Step {
     std::int32_t returned;
     int glyph;  // drawn at the next cell
@@ -66,6 +66,26 @@ TEST_F(PipedInput, KeysAreReturnedRecordedAndEchoed) {
     EXPECT_EQ(dseg.penx, x);
   }
   EXPECT_FALSE(shows(0, 0));
+}
+
+// At the end of input the device says so, as the keyboard does, and draws
+// nothing: a reader of numbers stops there instead of reading 0 for ever.
+TEST_F(PipedInput, EndOfInputDeliversEndOfDataUndrawn) {
+  feed("");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(intr7(6), end_of_data);
+    EXPECT_EQ(dseg.lastch, end_of_data);
+  }
+  EXPECT_EQ(dseg.penx, 0);
+  EXPECT_TRUE(shows(0, 0));
+  feed("-");
+  EXPECT_EQ(intr10(6), 0);
+  feed("12");
+  EXPECT_EQ(intr10(6), 12);
+  EXPECT_TRUE(shows(0, '-'));
+  EXPECT_TRUE(shows(8, '1'));
+  EXPECT_TRUE(shows(16, '2'));
+  EXPECT_EQ(dseg.penx, 24);
 }
 
 TEST_F(PipedInput, LineEndsMoveThePenInsteadOfDrawing) {
@@ -91,7 +111,7 @@ TEST_F(PipedInput, PushBackAnswersWithoutReading) {
 TEST_F(PipedInput, OpeningDiscardsWaitingKeys) {
   feed("zzz");
   intr13(6);
-  EXPECT_EQ(intr7(6), 0);
+  EXPECT_EQ(intr7(6), end_of_data);
 }
 
 }  // namespace
