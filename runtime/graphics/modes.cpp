@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
+#include "graphics/font_height.h"
 #include "graphics/framebuffer.h"
 #include "graphics/handles.h"
 #include "graphics/palette.h"
@@ -152,10 +153,6 @@ const VideoMode& find_mode(std::int32_t mode) {
   return svtbl.back();
 }
 
-std::int32_t font_height_for(std::int32_t height) {
-  return height <= 200 ? 8 : height <= 352 ? 14 : 16;
-}
-
 void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, Show show) {
   std::uint32_t cls = static_cast<std::uint32_t>(depth) & 56u;
   if (cls > 32) cls = 32;
@@ -220,7 +217,7 @@ std::int32_t intr45(std::int32_t mode) {
     height = static_cast<std::int32_t>(dseg.scrheight0);
     depth = static_cast<std::int32_t>(dseg.scrdepth0);
   }
-  dseg.fontheight = dseg.fontheight6 = font_height_for(height);
+  dseg.fontheight = dseg.fontheight6 = font_height_for(static_cast<u32>(height));
   // Mode 3 is the text screen: the display stays the console's.
   set_geometry(width, height, depth, row.mode == 3 ? Show::console : Show::picture);
   if (static_cast<std::uint32_t>(mode) < 4) return show_cursor();

@@ -10,6 +10,7 @@
 #include "core/dseg.h"
 #include "core/window.h"
 #include "graphics/screen.h"
+#include "support/screen.h"
 
 namespace fbrt::fuzz {
 
@@ -99,16 +100,8 @@ bool intact() {
 }
 
 Addr fenced_screen(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
-  const std::uint32_t bpp = bytes_per_pixel(depth);
-  const Addr memory = fenced(0, std::size_t{width} * height * 2 * bpp);
-  dseg.framebuf = memory;
-  dseg.scrwidth = dseg.xres = dseg.xvres = width;
-  dseg.scrheight = dseg.yres = height;
-  dseg.yvres = 2 * height;
-  dseg.scrheight2 = 2 * height;
-  dseg.scrdepth = dseg.pixbits = depth;
-  dseg.bytesPerLine = width * bpp;
-  dseg.fontheight = dseg.fontheight6 = height <= 200 ? 8 : height <= 352 ? 14 : 16;
+  const Addr memory = fenced(0, std::size_t{width} * height * 2 * bytes_per_pixel(depth));
+  test::describe_screen(memory, width, height, depth);
   return memory;
 }
 
