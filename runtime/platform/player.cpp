@@ -5,8 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
+
+#include "platform/eintr.h"
 
 extern char** environ;
 
@@ -44,8 +45,7 @@ void default_signal_handlers() {
   pid_t pid = -1;
   if (posix_spawnp(&pid, "aplay", &actions, nullptr, argv, environ) == 0) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    again_on_eintr([&] { return waitpid(pid, &status, 0); });
   }
   _exit(0);
 }
