@@ -8,6 +8,7 @@
 
 #include "core/signals.h"
 #include "core/window.h"
+#include "devices/cursor.h"
 #include "devices/direct.h"
 #include "lifecycle/steps.h"
 #include "platform/signal_line.h"
