@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/eintr.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -18,20 +19,8 @@ namespace {
 // The child is a copy of the application: it must not run the handlers that
 // put the console back (the application still owns it), and it must collect
 // aplay itself rather than through the inherited reaper.
-void default_signal_handlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    struct sigaction sa {};
-    if (sigaction(sig, nullptr, &sa) != 0) continue;
-    if ((sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN)) {
-      sa = {};
-      sa.sa_handler = SIG_DFL;
-      sigaction(sig, &sa, nullptr);
-    }
-  }
-}
-
 [[noreturn]] void run_aplay(const char* name) {
-  default_signal_handlers();
+  signals::caught_to_default();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // aplay plays a file named "-" from standard input; the terminal must

@@ -140,4 +140,13 @@ void collect_children() {
   sigaction(SIGCHLD, &sa, nullptr);
 }
 
+void caught_to_default() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa {};
+    if (sigaction(sig, nullptr, &sa) != 0) continue;
+    if ((sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN))
+      set_default(sig);
+  }
+}
+
 }  // namespace fbrt::signals
