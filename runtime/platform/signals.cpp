@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::signals {
 
@@ -36,9 +36,9 @@ FatalHandler fatal_handler = nullptr;
 void set_up_alternate_stack() {
   static bool done = false;
   if (done) return;
-  std::byte* p = memory::allocate(kGuardBytes + kAltStackBytes);
+  std::byte* p = mappings::allocate(kGuardBytes + kAltStackBytes);
   if (!p) return;
-  memory::protect_none(p, kGuardBytes);
+  mappings::protect_none(p, kGuardBytes);
   stack_t ss{};
   ss.ss_sp = p + kGuardBytes;
   ss.ss_size = kAltStackBytes;
