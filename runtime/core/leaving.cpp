@@ -1,8 +1,9 @@
 // Leaving the application early, and the rerun flag.
+#include "core/leaving.h"
+
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
-#include "core/errors.h"
 
 namespace fbrt {
 

@@ -3,8 +3,8 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
-#include "core/errors.h"
 #include "core/host_state.h"
+#include "core/leaving.h"
 #include "devices/devices.h"
 #include "devices/keycodes.h"
 #include "platform/terminal.h"
