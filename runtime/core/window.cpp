@@ -1,13 +1,13 @@
 #include "core/window.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "core/dseg.h"
 #include "platform/mappings.h"
+#include "platform/notes.h"
 
 namespace fbrt {
 
@@ -34,16 +34,15 @@ constexpr std::uint64_t kAddressSpaceNeeded =
   const unsigned long long need_kib = kAddressSpaceNeeded >> 10;
   const std::uint64_t limit = mappings::address_space_limit();
   if (limit != 0) {
-    std::fprintf(stderr,
-                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
-                 "space besides the program's own, and `ulimit -v` limits the process to %llu "
-                 "KiB\n",
-                 why, need_kib, static_cast<unsigned long long>(limit >> 10));
+    notes::say(
+        "cannot reserve application memory (%s): it needs %llu KiB of address space besides the "
+        "program's own, and `ulimit -v` limits the process to %llu KiB",
+        why, need_kib, static_cast<unsigned long long>(limit >> 10));
   } else {
-    std::fprintf(stderr,
-                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
-                 "space besides the program's own\n",
-                 why, need_kib);
+    notes::say(
+        "cannot reserve application memory (%s): it needs %llu KiB of address space besides the "
+        "program's own",
+        why, need_kib);
   }
   std::abort();
 }
