@@ -10,8 +10,11 @@
 
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
+
+using fbrt::test::kHideCursor;
 
 using namespace std::chrono_literals;
 
@@ -24,7 +27,7 @@ TEST(Installed, ClockRunsFromThePackage) {
   ASSERT_TRUE(p.wait_for("Select display mode")) << p.output() << p.errors();
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
-  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
+  ASSERT_TRUE(p.wait_for(kHideCursor));
   std::this_thread::sleep_for(300ms);
   p.type("q");
   p.wait();
