@@ -17,10 +17,11 @@ void say(const char* format, ...) {
   constexpr std::size_t kStart = sizeof kPrefix - 1;
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(line + kStart, sizeof line - kStart - 1, format, args);
+  const int n = std::vsnprintf(line + kStart, sizeof line - kStart, format, args);
   va_end(args);
+  // The line's end takes the place of the terminating zero.
   std::size_t used = kStart;
-  if (n > 0) used += std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - kStart - 2);
+  if (n > 0) used += std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - kStart - 1);
   line[used++] = '\n';
   std::fflush(stderr);
   descriptors::write_all(2, line, used);

@@ -9,10 +9,10 @@
 
 namespace fbrt::test {
 
-StdoutCapture::StdoutCapture() : file_(memfd_create("captured-stdout", MFD_CLOEXEC)) {
-  std::fflush(stdout);
-  saved_ = dup(1);
-  if (file_ < 0 || saved_ < 0 || dup2(file_, 1) < 0) {
+StdoutCapture::StdoutCapture(int fd) : fd_(fd), file_(memfd_create("captured", MFD_CLOEXEC)) {
+  std::fflush(nullptr);
+  saved_ = dup(fd_);
+  if (file_ < 0 || saved_ < 0 || dup2(file_, fd_) < 0) {
     restore();
     throw std::runtime_error("standard output cannot be captured");
   }
@@ -21,7 +21,7 @@ StdoutCapture::StdoutCapture() : file_(memfd_create("captured-stdout", MFD_CLOEX
 StdoutCapture::~StdoutCapture() { restore(); }
 
 std::string StdoutCapture::text() {
-  std::fflush(stdout);
+  std::fflush(nullptr);
   std::string out;
   char buf[4096];
   for (off_t at = 0;;) {
@@ -34,17 +34,17 @@ std::string StdoutCapture::text() {
   return out;
 }
 
-// Descriptor 1 shares the file's offset: writes go on from the start again.
+// The descriptor shares the file's offset: writes go on from the start again.
 void StdoutCapture::clear() {
-  std::fflush(stdout);
-  if (ftruncate(1, 0) != 0 || lseek(1, 0, SEEK_SET) != 0)
+  std::fflush(nullptr);
+  if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0)
     throw std::runtime_error("captured output cannot be emptied");
 }
 
 void StdoutCapture::restore() {
   if (saved_ >= 0) {
-    std::fflush(stdout);
-    dup2(saved_, 1);
+    std::fflush(nullptr);
+    dup2(saved_, fd_);
     close(saved_);
     saved_ = -1;
   }

@@ -8,13 +8,12 @@
 
 namespace fbrt::test {
 
-// Standard output switched to an unnamed in-memory file for the object's
-// lifetime. A file, not a pipe: a pipe nobody reads while the capture runs
-// would block the writer once it is full. Throws std::runtime_error when it
-// cannot.
+// Standard output (or standard error, descriptor 2) switched to an unnamed
+// in-memory file for the object's lifetime. A file, not a pipe: a pipe nobody reads while the
+// capture runs would block the writer once it is full. Throws std::runtime_error when it cannot.
 class StdoutCapture {
  public:
-  StdoutCapture();
+  explicit StdoutCapture(int fd = 1);
   ~StdoutCapture();
   StdoutCapture(const StdoutCapture&) = delete;
   StdoutCapture& operator=(const StdoutCapture&) = delete;
@@ -27,6 +26,7 @@ class StdoutCapture {
 
  private:
   void restore();
+  int fd_;
   int file_ = -1;
   int saved_ = -1;
 };
