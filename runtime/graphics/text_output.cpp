@@ -18,6 +18,8 @@ struct OutputFont {
   i32 height = 0;
 };
 
+// The large font is the built-in 8x16 one or one the application installed
+// (intr92); its height is fontheight6, which a mode switch sets back to 16.
 OutputFont font_of(FontSize size) {
   switch (size) {
     case FontSize::small:
