@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::drm {
 
@@ -254,7 +254,7 @@ class DrmOutput final : public display::Output {
 
   void detach() override {
     for (Buffer& b : buf_)
-      if (b.map) memory::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
+      if (b.map) mappings::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
   }
 
   int blank(int how) override {

@@ -12,7 +12,7 @@
 
 #include "display/output.h"
 #include "platform/framebuffer_virtual.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::display {
 
@@ -45,7 +45,7 @@ class FbdevOutput final : public Output {
   // there is nothing to take or give back.
   bool take() override { return true; }
   void give_back() override {}
-  void detach() override { memory::commit(reinterpret_cast<std::byte*>(map_), map_bytes_); }
+  void detach() override { mappings::commit(reinterpret_cast<std::byte*>(map_), map_bytes_); }
   int blank(int how) override { return ops_.blank(fd_, how); }
 
  private:

@@ -42,6 +42,21 @@ unsigned wheel_index(int k) {
   return 0;
 }
 
+// The kernel's colour map for a record in application memory that holds one
+// (the default palette, the one-register record of intr90): start, length,
+// then the application addresses of the components.
+template <class Record>
+fb_cmap cmap_of(const Record& r) {
+  fb_cmap cmap{};
+  cmap.start = r.start;
+  cmap.len = r.len;
+  cmap.red = ptr<std::uint16_t>(r.red);
+  cmap.green = ptr<std::uint16_t>(r.green);
+  cmap.blue = ptr<std::uint16_t>(r.blue);
+  cmap.transp = r.transp ? ptr<std::uint16_t>(r.transp) : nullptr;
+  return cmap;
+}
+
 }  // namespace
 
 void build_default_palette(PalStruc& p) {
@@ -76,14 +91,7 @@ int load_default_palette(int fd) {
     set_emulated_palette(p.start, p.len, p.palred, p.palgrn, p.palblu);
     return 0;
   }
-  fb_cmap cmap{};
-  cmap.start = p.start;
-  cmap.len = p.len;
-  cmap.red = ptr<std::uint16_t>(p.red);
-  cmap.green = ptr<std::uint16_t>(p.green);
-  cmap.blue = ptr<std::uint16_t>(p.blue);
-  cmap.transp = p.transp ? ptr<std::uint16_t>(p.transp) : nullptr;
-  return fbdev::ops().put_cmap(fd, cmap);
+  return fbdev::ops().put_cmap(fd, cmap_of(p));
 }
 
 }  // namespace fbrt
@@ -101,12 +109,5 @@ extern "C" std::int32_t intr90(std::int32_t reg, std::int32_t red, std::int32_t 
     set_emulated_palette(dseg.regstruc.start, 1, &dseg.redval, &dseg.grnval, &dseg.bluval);
     return 0;
   }
-  fb_cmap cmap{};
-  cmap.start = dseg.regstruc.start;
-  cmap.len = dseg.regstruc.len;
-  cmap.red = ptr<std::uint16_t>(dseg.regstruc.red);
-  cmap.green = ptr<std::uint16_t>(dseg.regstruc.green);
-  cmap.blue = ptr<std::uint16_t>(dseg.regstruc.blue);
-  cmap.transp = dseg.regstruc.transp ? ptr<std::uint16_t>(dseg.regstruc.transp) : nullptr;
-  return fbdev::ops().put_cmap(dseg.palfbfd, cmap);
+  return fbdev::ops().put_cmap(dseg.palfbfd, cmap_of(dseg.regstruc));
 }

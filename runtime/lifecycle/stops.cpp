@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "core/signals.h"
+#include "devices/cursor.h"
 #include "devices/direct.h"
 #include "lifecycle/steps.h"
 #include "platform/signals.h"

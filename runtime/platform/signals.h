@@ -40,4 +40,9 @@ bool stop_by(int sig);
 // SIGCHLD: collect every finished child, resuming interrupted calls.
 void collect_children();
 
+// Every signal that a handler catches goes back to its default action;
+// ignored ones stay ignored. For a child process, a copy of this one, that
+// must not run the parent's handlers.
+void caught_to_default();
+
 }  // namespace fbrt::signals

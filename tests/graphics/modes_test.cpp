@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/dseg.h"
+#include "graphics/font_height.h"
 #include "graphics/framebuffer.h"
 #include "graphics/screen.h"
 #include "support/stdout_of.h"

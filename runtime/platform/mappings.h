@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fbrt::memory {
+namespace fbrt::mappings {
 
 // Reserves `bytes` of address space that is neither accessible nor committed.
 // nullptr when the kernel refuses (errno says why).
@@ -43,4 +43,4 @@ void protect_none(std::byte* at, std::size_t bytes);
 // there is none.
 std::uint64_t address_space_limit();
 
-}  // namespace fbrt::memory
+}  // namespace fbrt::mappings

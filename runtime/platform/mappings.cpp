@@ -1,9 +1,9 @@
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 
-namespace fbrt::memory {
+namespace fbrt::mappings {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::uint64_t address_space_limit() {
   return r.rlim_cur;
 }
 
-}  // namespace fbrt::memory
+}  // namespace fbrt::mappings
