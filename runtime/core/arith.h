@@ -17,7 +17,4 @@ UQuot udiv(std::uint32_t dividend, std::uint32_t divisor);
 // Signed division truncating toward zero; the remainder goes to remain.
 std::int32_t sdiv(std::int32_t dividend, std::int32_t divisor);
 
-// Seeds the random numbers from the microsecond clock.
-void ranint();
-
 }  // namespace fbrt

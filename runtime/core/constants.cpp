@@ -1,9 +1,9 @@
 #include <fbrt/memory.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/window.h"
+#include "platform/notes.h"
 
 namespace fbrt {
 
@@ -25,7 +25,7 @@ void load_constants() {
   for (Constant* c = registered; c; c = c->next_) {
     c->addr_ = window::place_constant(c->data_, c->size_);
     if (c->addr_ == 0) {
-      std::fprintf(stderr, "fbrt: application constants exceed their region\n");
+      notes::say("application constants exceed their region");
       std::abort();
     }
   }

@@ -10,7 +10,7 @@ namespace fbrt {
 void error(err::Number n) {
   dseg.errnum = n;
   const std::uint32_t bit = static_cast<std::uint32_t>(n) - 1u;
-  if (bit < 32 && ((dseg.traps >> bit) & 1u)) throw Unwind{Unwind::To::shutdown, n};
+  if (bit < 32 && ((dseg.traps >> bit) & 1u)) abandon(n);
 }
 
 void report_error() {

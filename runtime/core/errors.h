@@ -1,4 +1,4 @@
-// Run-time errors, the trap mask, and leaving the application early.
+// Run-time errors and the trap mask.
 #pragma once
 
 #include <fbrt/names.h>
@@ -7,19 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/leaving.h"
+
 namespace fbrt {
-
-// Thrown to leave the application at once; main catches it. Destructors of
-// everything in between run.
-struct Unwind {
-  enum class To { shutdown, restart };
-  To to = To::shutdown;
-  std::int32_t result = 0;
-};
-
-// Abandons the application and goes on with shutdown as if it had returned
-// `result` (the abort intrinsic, and a Ctrl-C read while the policy aborts).
-[[noreturn]] void abandon(std::int32_t result);
 
 struct RunTimeError {
   err::Number number = err::none;
@@ -54,7 +44,7 @@ static_assert([] {
 inline constexpr const char* kReportHeading = "\a\r\nRUN-TIME ERROR ";
 
 // Raises error n: records it in errnum and, when its trap bit is set,
-// abandons the application. Otherwise returns to the caller, which then
+// abandons the application (throws Unwind). Otherwise returns to the caller, which then
 // completes with its fallback.
 void error(err::Number n);
 

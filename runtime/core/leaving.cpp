@@ -1,12 +1,20 @@
 // Leaving the application early, and the rerun flag.
+#include "core/leaving.h"
+
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
-#include "core/errors.h"
 
 namespace fbrt {
 
-void abandon(std::int32_t result) { throw Unwind{Unwind::To::shutdown, result}; }
+namespace {
+
+// The one place the application is left from: main catches it.
+[[noreturn]] void unwind(Unwind::To to, std::int32_t result) { throw Unwind{to, result}; }
+
+}  // namespace
+
+void abandon(std::int32_t result) { unwind(Unwind::To::shutdown, result); }
 
 }  // namespace fbrt
 
@@ -14,7 +22,7 @@ extern "C" {
 
 void intr6() {
   fbrt::dseg.rerunf = -1;
-  throw fbrt::Unwind{fbrt::Unwind::To::restart, 0};
+  fbrt::unwind(fbrt::Unwind::To::restart, 0);
 }
 
 void intr16(std::int32_t result) { fbrt::abandon(result); }

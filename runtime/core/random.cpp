@@ -1,5 +1,7 @@
 // Park and Miller's minimal standard generator with multiplier 48271, stepped
 // with Schrage's method so that no product exceeds 32 bits.
+#include "core/random.h"
+
 #include <fbrt/intrinsics.h>
 
 #include "core/arith.h"

@@ -1,13 +1,13 @@
 #include "core/window.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "core/dseg.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
+#include "platform/notes.h"
 
 namespace fbrt {
 
@@ -32,18 +32,17 @@ constexpr std::uint64_t kAddressSpaceNeeded =
 [[noreturn]] void fail() {
   const char* why = std::strerror(errno);
   const unsigned long long need_kib = kAddressSpaceNeeded >> 10;
-  const std::uint64_t limit = memory::address_space_limit();
+  const std::uint64_t limit = mappings::address_space_limit();
   if (limit != 0) {
-    std::fprintf(stderr,
-                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
-                 "space besides the program's own, and `ulimit -v` limits the process to %llu "
-                 "KiB\n",
-                 why, need_kib, static_cast<unsigned long long>(limit >> 10));
+    notes::say(
+        "cannot reserve application memory (%s): it needs %llu KiB of address space besides the "
+        "program's own, and `ulimit -v` limits the process to %llu KiB",
+        why, need_kib, static_cast<unsigned long long>(limit >> 10));
   } else {
-    std::fprintf(stderr,
-                 "fbrt: cannot reserve application memory (%s): it needs %llu KiB of address "
-                 "space besides the program's own\n",
-                 why, need_kib);
+    notes::say(
+        "cannot reserve application memory (%s): it needs %llu KiB of address space besides the "
+        "program's own",
+        why, need_kib);
   }
   std::abort();
 }
@@ -63,12 +62,12 @@ struct Layout {
 
 // Fresh read-write zero pages at a fixed host address inside the window.
 void commit(std::byte* at, std::size_t bytes) {
-  if (!memory::commit(at, bytes)) fail();
+  if (!mappings::commit(at, bytes)) fail();
 }
 
 // Used by the 32-bit layout only.
 [[maybe_unused]] std::byte* anywhere(std::size_t bytes) {
-  std::byte* p = memory::allocate(bytes);
+  std::byte* p = mappings::allocate(bytes);
   if (!p) fail();
   return p;
 }
@@ -76,7 +75,7 @@ void commit(std::byte* at, std::size_t bytes) {
 Layout make_layout() {
   Layout l;
   if constexpr (kReserved) {
-    l.base = memory::reserve(kWindowBytes);
+    l.base = mappings::reserve(kWindowBytes);
     if (!l.base) fail();
     l.statics = l.base + kStaticLo;
     commit(l.statics, kStaticBytes);
@@ -94,7 +93,7 @@ Layout make_layout() {
     l.base = nullptr;
     l.statics = anywhere(kStaticBytes);
     std::byte* heap = anywhere(kHeapBytes + kPage);
-    memory::protect_none(heap + kHeapBytes, kPage);
+    mappings::protect_none(heap + kHeapBytes, kPage);
     l.heaplo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(heap));
     std::byte* consts = anywhere(kConstHi - kConstLo);
     l.constlo = l.constnext = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(consts));
@@ -147,7 +146,7 @@ Addr map_framebuffer(std::size_t bytes, Map map) {
       // A refused fixed mapping may have dropped the reservation there: put
       // it back.
       const int err = errno;
-      memory::make_inaccessible(l.base + kFramebufLo, bytes);
+      mappings::make_inaccessible(l.base + kFramebufLo, bytes);
       errno = err;
       return 0;
     }
@@ -165,21 +164,21 @@ Addr map_framebuffer(std::size_t bytes, Map map) {
 
 Addr map_shared(int fd, std::size_t bytes, off_t offset) {
   return map_framebuffer(bytes,
-                         [&](std::byte* at) { return memory::map_file(at, fd, bytes, offset); });
+                         [&](std::byte* at) { return mappings::map_file(at, fd, bytes, offset); });
 }
 
 Addr map_anonymous(std::size_t bytes) {
   return map_framebuffer(bytes,
-                         [&](std::byte* at) { return memory::map_shared_anonymous(at, bytes); });
+                         [&](std::byte* at) { return mappings::map_shared_anonymous(at, bytes); });
 }
 
 void unmap_shared() {
   Layout& l = layout();
   if (l.fb == 0) return;
   if constexpr (kReserved) {
-    memory::make_inaccessible(l.base + l.fb, l.fbbytes);
+    mappings::make_inaccessible(l.base + l.fb, l.fbbytes);
   } else {
-    memory::unmap(ptr(l.fb), l.fbbytes);
+    mappings::unmap(ptr(l.fb), l.fbbytes);
   }
   l.fb = 0;
   l.fbbytes = 0;
@@ -198,7 +197,7 @@ Addr place_constant(const void* data, std::size_t bytes) {
 
 void seal_constants() {
   Layout& l = layout();
-  memory::protect_read_only(ptr(l.constlo), l.consthi - l.constlo);
+  mappings::protect_read_only(ptr(l.constlo), l.consthi - l.constlo);
 }
 
 Addr block_alloc(std::size_t bytes) {

@@ -4,10 +4,10 @@
 
 #include "core/dseg.h"
 #include "core/wrap.h"
+#include "devices/bell.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/keyboard.h"
-#include "system/sound.h"
 
 namespace fbrt {
 
@@ -89,7 +89,7 @@ std::int32_t conout(std::int32_t c) {
       dseg.peny = 0;
       break;
     case BEL:
-      tone(sound::on, sound::bell_duration, sound::bell_period);
+      ring_bell();
       break;
     case LF:
       putcharnow(LF);

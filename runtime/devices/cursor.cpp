@@ -14,8 +14,8 @@ namespace fbrt {
 
 std::int32_t set_cursor_shown(bool shown) {
   terminal::note_cursor_shown(shown);
-  text("\x1b[?25");
-  return putcharnow(shown ? 'h' : 'l');
+  text(shown ? kShowCursor : kHideCursor);
+  return shown ? 'h' : 'l';
 }
 
 }  // namespace fbrt

@@ -3,17 +3,13 @@
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
-#include "core/errors.h"
 #include "core/host_state.h"
+#include "core/leaving.h"
 #include "devices/devices.h"
 #include "devices/keycodes.h"
 #include "platform/terminal.h"
 
 namespace fbrt {
-
-namespace {
-constexpr std::int32_t kPause = key::pause;
-}  // namespace
 
 std::int32_t readstd() {
   std::uint8_t c = 0;
@@ -23,6 +19,11 @@ std::int32_t readstd() {
 
 bool stdin_ended() { return host.input_ended; }
 
+std::int32_t read_key_byte() {
+  const std::int32_t c = readstd();
+  return c == DEL ? BS : c;
+}
+
 std::int32_t getscan() {
   std::uint32_t v = 0;
   while (terminal::bytes_waiting() > 0) v = (v << 8) + static_cast<std::uint32_t>(readstd());
@@ -31,22 +32,41 @@ std::int32_t getscan() {
 
 bool key_waiting() { return dseg.scancode != 0 || terminal::bytes_waiting() > 0; }
 
-// A special key is delivered in two reads: 0, then its code. An ESC with
-// nothing behind it is the Esc key itself; the console sends a key's whole
-// sequence at once, so more waiting bytes mean a sequence.
+namespace {
+
+constexpr std::int32_t kPause = key::pause;
+
+// A key as both raw readers take it: a byte, or for an ESC with more bytes
+// waiting behind it the code of the whole sequence (0 when it is not in the
+// table). An ESC with nothing behind it is the Esc key itself; the console
+// sends a key's whole sequence at once, so more waiting bytes mean a
+// sequence.
+struct RawKey {
+  bool sequence = false;
+  std::int32_t value = 0;
+};
+
+RawKey read_raw_key() {
+  const std::int32_t c = read_key_byte();
+  if (c == ESC && terminal::bytes_waiting() > 0) return {true, getscan()};
+  return {false, c};
+}
+
+}  // namespace
+
+// A special key is delivered in two reads: 0, then its code.
 std::int32_t chin1() {
   if (dseg.scancode != 0) {
     const std::int32_t code = dseg.scancode;
     dseg.scancode = 0;
     return code;
   }
-  std::int32_t c = readstd();
-  if (c == 0) c = end_of_data;
-  if (c == DEL) c = BS;
-  if (c == ESC && terminal::bytes_waiting() > 0) {
-    dseg.scancode = getscan();
-    c = 0;
-  }
+  const RawKey key = read_raw_key();
+  std::int32_t c = 0;
+  if (key.sequence)
+    dseg.scancode = key.value;
+  else
+    c = key.value == 0 ? end_of_data : key.value;
   dseg.lastch = c;
   if (c == CTRL_C) {
     if (dseg.ctcflag == 0) abandon(3);
@@ -77,9 +97,8 @@ extern "C" {
 std::int32_t intr33() { return fbrt::key_waiting() ? -1 : 0; }
 
 std::int32_t intr89() {
-  std::int32_t c = fbrt::readstd();
-  if (c == fbrt::DEL) c = fbrt::BS;
-  if (c == fbrt::ESC && fbrt::terminal::bytes_waiting() > 0) c = -fbrt::getscan();
+  const fbrt::RawKey key = fbrt::read_raw_key();
+  const std::int32_t c = key.sequence ? -key.value : key.value;
   if (c == -fbrt::kPause) {
     intr89();
     return 0;

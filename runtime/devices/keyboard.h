@@ -26,6 +26,10 @@ std::int32_t readstd();
 // (a closed pipe, a hung-up terminal) or the read failed.
 bool stdin_ended();
 
+// One byte as a key: readstd, with the Delete key's 127 read as backspace.
+// Every reader of keys takes its bytes from here.
+std::int32_t read_key_byte();
+
 // Consumes every byte waiting after an ESC and returns the key code of the
 // last four, or 0 for a sequence that is not in the table.
 std::int32_t getscan();

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "display/presenter.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt {
 
@@ -67,7 +67,7 @@ bool track(Addr first, std::uint32_t row_bytes, std::uint32_t rows) {
   if (bytes == 0 || bytes > UINT32_MAX) return false;
   const std::size_t pages = static_cast<std::size_t>((bytes + kPageBytes - 1) / kPageBytes);
   const std::size_t n = std::size_t{rows} + 1 + pages;
-  std::byte* p = memory::allocate(n);
+  std::byte* p = mappings::allocate(n);
   if (!p) return false;
   tracked = {p, n, row_bytes};
   detail::ScreenChanges& c = screen_changes;
@@ -84,7 +84,7 @@ void untrack() {
   c.rows = 0;
   c.bytes = 0;
   c.row = c.page = detail::nowhere;
-  if (tracked.flags) memory::unmap(tracked.flags, tracked.flag_bytes);
+  if (tracked.flags) mappings::unmap(tracked.flags, tracked.flag_bytes);
   tracked = Tracked{};
 }
 

@@ -14,7 +14,7 @@
 #include "display/presenter.h"
 #include "display/state.h"
 #include "display/vt.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
 #include "platform/signals.h"
 
 namespace fbrt::display {
@@ -40,7 +40,7 @@ void say_not_shown(const char* why) {
 void say_no_memory(const Emulated& e) {
   char why[256];
   const unsigned long long kib = std::uint64_t{e.width} * e.height * e.bytes_per_pixel >> 10;
-  const std::uint64_t limit = memory::data_limit();
+  const std::uint64_t limit = mappings::data_limit();
   if (limit != 0)
     std::snprintf(why, sizeof why,
                   "the presenter needs a copy of the shown page, %llu KiB, and more (%s), and "

@@ -19,10 +19,10 @@ enum class BootGeometry : std::uint8_t { keep, if_changed, always };
 struct GiveUp {
   Way way;
   Presenter presenter;
-  bool frames;    // the display back from the library's frames (a DRM CRTC as found)
-  bool console;   // the console in text mode again
+  bool frames;   // the display back from the library's frames (a DRM CRTC as found)
+  bool console;  // the console in text mode again
   BootGeometry geometry;
-  bool close;     // the device's frames closed (not from a signal handler)
+  bool close;  // the device's frames closed (not from a signal handler)
 };
 
 // clang-format off
@@ -77,7 +77,8 @@ void give_up(Way way) {
     vt::text();
     if (way == Way::stop) s.stopped = 1;
   }
-  if (out && row->geometry != BootGeometry::keep) out->restore_boot(row->geometry == BootGeometry::if_changed);
+  if (out && row->geometry != BootGeometry::keep)
+    out->restore_boot(row->geometry == BootGeometry::if_changed);
   if (out && row->close) out->close_frames();
 }
 

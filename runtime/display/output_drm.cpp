@@ -17,7 +17,7 @@
 #include <new>
 
 #include "display/output.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::display {
 
@@ -257,7 +257,7 @@ class DrmOutput final : public Output {
 
   void detach() override {
     for (Buffer& b : buf_)
-      if (b.map) memory::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
+      if (b.map) mappings::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
   }
 
   // DPMS on the connector, whatever descriptor the application names.

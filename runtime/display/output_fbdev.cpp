@@ -18,7 +18,7 @@
 #include "display/output.h"
 #include "platform/descriptors.h"
 #include "platform/framebuffer_virtual.h"
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::display {
 
@@ -246,7 +246,7 @@ class FbdevOutput final : public Output {
   bool take() override { return true; }
   void give_back() override {}
   void detach() override {
-    if (map_) memory::commit(reinterpret_cast<std::byte*>(map_), map_bytes_);
+    if (map_) mappings::commit(reinterpret_cast<std::byte*>(map_), map_bytes_);
   }
 
  private:

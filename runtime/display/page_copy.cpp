@@ -17,8 +17,6 @@ bool PageCopy::update(const std::uint8_t* page, std::uint32_t y) {
   return true;
 }
 
-void PageCopy::take_all(const std::uint8_t* page) {
-  std::memcpy(copy_.data(), page, copy_.size());
-}
+void PageCopy::take_all(const std::uint8_t* page) { std::memcpy(copy_.data(), page, copy_.size()); }
 
 }  // namespace fbrt::present

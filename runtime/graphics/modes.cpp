@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
+#include "graphics/font_height.h"
 #include "graphics/palette.h"
 #include "graphics/screen.h"
 
@@ -28,16 +29,46 @@ namespace {
 // start-up screen).
 // clang-format off
 constexpr std::array<VideoMode, 40> svtbl = {{
-    {0x0, 320, 200, 0},    {0x1, 320, 200, 0},    {0x2, 1280, 720, 16},  {0x3, 1280, 720, 16},
-    {0x4, 320, 200, 0},    {0x5, 320, 200, 0},    {0x6, 640, 200, 0},    {0x7, 1280, 720, 0},
-    {0xD, 320, 200, 0},    {0xE, 640, 200, 0},    {0xF, 640, 350, 0},    {0x10, 640, 350, 0},
-    {0x11, 640, 480, 0},   {0x12, 640, 480, 0},   {0x13, 320, 200, 8},   {0x6A, 800, 600, 0},
-    {0x100, 640, 400, 8},  {0x101, 640, 480, 8},  {0x102, 800, 600, 0},  {0x103, 800, 600, 8},
-    {0x104, 1024, 768, 0}, {0x105, 1024, 768, 8}, {0x106, 1280, 1024, 0}, {0x107, 1280, 1024, 8},
-    {0x10D, 320, 200, 16}, {0x10E, 320, 200, 16}, {0x10F, 320, 200, 24}, {0x110, 640, 480, 16},
-    {0x111, 640, 480, 16}, {0x112, 640, 480, 24}, {0x113, 800, 600, 16}, {0x114, 800, 600, 16},
-    {0x115, 800, 600, 24}, {0x116, 1024, 768, 16}, {0x117, 1024, 768, 16}, {0x118, 1024, 768, 24},
-    {0x119, 1280, 1024, 16}, {0x11A, 1280, 1024, 16}, {0x11B, 1280, 1024, 24}, {-1, 640, 480, 8},
+    {mode::text_40x25_grey, 320, 200, depth::text16},
+    {mode::text_40x25, 320, 200, depth::text16},
+    {mode::text_80x25_grey, 1280, 720, depth::rgb565},
+    {mode::text, 1280, 720, depth::rgb565},
+    {mode::cga_320x200x2, 320, 200, depth::text16},
+    {mode::cga_320x200x2_grey, 320, 200, depth::text16},
+    {mode::cga_640x200x1, 640, 200, depth::text16},
+    {mode::text_80x25_mono, 1280, 720, depth::text16},
+    {mode::ega_320x200x4, 320, 200, depth::text16},
+    {mode::ega_640x200x4, 640, 200, depth::text16},
+    {mode::ega_640x350x1, 640, 350, depth::text16},
+    {mode::ega_640x350x4, 640, 350, depth::text16},
+    {mode::vga_640x480x1, 640, 480, depth::text16},
+    {mode::vga_640x480x4, 640, 480, depth::text16},
+    {mode::vga_320x200x8, 320, 200, depth::indexed},
+    {mode::svga_800x600x4, 800, 600, depth::text16},
+    {mode::vesa_640x400x8, 640, 400, depth::indexed},
+    {mode::vesa_640x480x8, 640, 480, depth::indexed},
+    {mode::vesa_800x600x4, 800, 600, depth::text16},
+    {mode::vesa_800x600x8, 800, 600, depth::indexed},
+    {mode::vesa_1024x768x4, 1024, 768, depth::text16},
+    {mode::vesa_1024x768x8, 1024, 768, depth::indexed},
+    {mode::vesa_1280x1024x4, 1280, 1024, depth::text16},
+    {mode::vesa_1280x1024x8, 1280, 1024, depth::indexed},
+    {mode::vesa_320x200x15, 320, 200, depth::rgb565},
+    {mode::vesa_320x200x16, 320, 200, depth::rgb565},
+    {mode::vesa_320x200x24, 320, 200, depth::rgb888},
+    {mode::vesa_640x480x15, 640, 480, depth::rgb565},
+    {mode::vesa_640x480x16, 640, 480, depth::rgb565},
+    {mode::vesa_640x480x24, 640, 480, depth::rgb888},
+    {mode::vesa_800x600x15, 800, 600, depth::rgb565},
+    {mode::vesa_800x600x16, 800, 600, depth::rgb565},
+    {mode::vesa_800x600x24, 800, 600, depth::rgb888},
+    {mode::vesa_1024x768x15, 1024, 768, depth::rgb565},
+    {mode::vesa_1024x768x16, 1024, 768, depth::rgb565},
+    {mode::vesa_1024x768x24, 1024, 768, depth::rgb888},
+    {mode::vesa_1280x1024x15, 1280, 1024, depth::rgb565},
+    {mode::vesa_1280x1024x16, 1280, 1024, depth::rgb565},
+    {mode::vesa_1280x1024x24, 1280, 1024, depth::rgb888},
+    {mode::fallback, 640, 480, depth::indexed},
 }};
 // clang-format on
 static_assert(svtbl.back().mode == -1);
@@ -53,10 +84,6 @@ const VideoMode& find_mode(std::int32_t mode) {
   for (const VideoMode& row : svtbl)
     if (row.mode == mode || row.mode == -1) return row;
   return svtbl.back();
-}
-
-std::int32_t font_height_for(std::int32_t height) {
-  return height <= 200 ? 8 : height <= 352 ? 14 : 16;
 }
 
 void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, display::Show show) {
@@ -108,7 +135,7 @@ std::int32_t intr45(std::int32_t mode) {
     height = static_cast<std::int32_t>(dseg.scrheight0);
     depth = static_cast<std::int32_t>(dseg.scrdepth0);
   }
-  dseg.fontheight = dseg.fontheight6 = font_height_for(height);
+  dseg.fontheight = dseg.fontheight6 = font_height_for(static_cast<u32>(height));
   // Mode 3 is the text screen: the display stays the console's.
   set_geometry(width, height, depth,
                row.mode == 3 ? display::Show::console : display::Show::picture);

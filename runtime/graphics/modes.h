@@ -1,4 +1,4 @@
-// Video modes: the mode table and the font height a screen height asks for.
+// Video modes: the mode table and setting a screen geometry.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,5 @@ const VideoMode& find_mode(std::int32_t mode);
 // Show::console (mode 3) an emulated screen is not presented and the display
 // goes back to the console.
 void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, display::Show show);
-
-// 8 for heights up to 200, 14 up to 352, else 16.
-std::int32_t font_height_for(std::int32_t height);
 
 }  // namespace fbrt

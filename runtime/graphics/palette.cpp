@@ -41,6 +41,21 @@ unsigned wheel_index(int k) {
   return 0;
 }
 
+// The kernel's colour map for a record in application memory that holds one
+// (the default palette, the one-register record of intr90): start, length,
+// then the application addresses of the components.
+template <class Record>
+fb_cmap cmap_of(const Record& r) {
+  fb_cmap cmap{};
+  cmap.start = r.start;
+  cmap.len = r.len;
+  cmap.red = ptr<std::uint16_t>(r.red);
+  cmap.green = ptr<std::uint16_t>(r.green);
+  cmap.blue = ptr<std::uint16_t>(r.blue);
+  cmap.transp = r.transp ? ptr<std::uint16_t>(r.transp) : nullptr;
+  return cmap;
+}
+
 }  // namespace
 
 void build_default_palette(PalStruc& p) {
@@ -69,26 +84,9 @@ void build_default_palette(PalStruc& p) {
   for (unsigned reg = 248; reg < 256; ++reg) set(reg, 0, 0, 0);
 }
 
-namespace {
-
-// A colour-map request as the application's record of one lays it out.
-fb_cmap request(std::uint32_t start, std::uint32_t len, Addr red, Addr green, Addr blue,
-                Addr transp) {
-  fb_cmap cmap{};
-  cmap.start = start;
-  cmap.len = len;
-  cmap.red = ptr<std::uint16_t>(red);
-  cmap.green = ptr<std::uint16_t>(green);
-  cmap.blue = ptr<std::uint16_t>(blue);
-  cmap.transp = transp ? ptr<std::uint16_t>(transp) : nullptr;
-  return cmap;
-}
-
-}  // namespace
-
 int load_default_palette(int fd) {
   const PalStruc& p = statics.palstruc;
-  return display::set_colours(fd, request(p.start, p.len, p.red, p.green, p.blue, p.transp));
+  return display::set_colours(fd, cmap_of(p));
 }
 
 }  // namespace fbrt
@@ -102,7 +100,5 @@ extern "C" std::int32_t intr90(std::int32_t reg, std::int32_t red, std::int32_t 
   dseg.regstruc.start = static_cast<u32>(reg & 255);
   // The request as the record holds it; an emulated screen's registers are
   // the library's own (the device, at 16 or 32 bits, has none to set).
-  const auto& r = dseg.regstruc;
-  return display::set_colours(dseg.palfbfd,
-                              request(r.start, r.len, r.red, r.green, r.blue, r.transp));
+  return display::set_colours(dseg.palfbfd, cmap_of(dseg.regstruc));
 }

@@ -6,6 +6,7 @@
 #include "devices/devices.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
+#include "graphics/font_height.h"
 #include "graphics/text.h"
 
 namespace fbrt {
@@ -17,18 +18,30 @@ struct OutputFont {
   i32 height = 0;
 };
 
-// Bits 8-9 of the device number: 0 chooses by screen height (the large font
-// only above 352 rows), 1 the 8x8 font, 2 and 3 the 8x14 font.
+// The large font is the built-in 8x16 one or one the application installed
+// (intr92); its height is fontheight6, which a mode switch sets back to 16.
+OutputFont font_of(FontSize size) {
+  switch (size) {
+    case FontSize::small:
+      return {dseg.pfont8, 8};
+    case FontSize::medium:
+      return {dseg.pfont14, 14};
+    case FontSize::large:
+      break;
+  }
+  return {dseg.pfont16, dseg.fontheight6};
+}
+
+// Bits 8-9 of the device number: 0 chooses by screen height, 1 the 8x8 font,
+// 2 and 3 the 8x14 font.
 OutputFont output_font() {
   switch ((static_cast<u32>(dseg.nowdev) >> 8) & 3u) {
     case 0:
-      if (dseg.scrheight <= 200) return {dseg.pfont8, 8};
-      if (dseg.scrheight <= 352) return {dseg.pfont14, 14};
-      return {dseg.pfont16, dseg.fontheight6};
+      return font_of(font_size_for(dseg.scrheight));
     case 1:
-      return {dseg.pfont8, 8};
+      return font_of(FontSize::small);
     default:
-      return {dseg.pfont14, 14};
+      return font_of(FontSize::medium);
   }
 }
 

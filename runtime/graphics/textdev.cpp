@@ -6,8 +6,8 @@
 #include "core/arith.h"
 #include "core/dseg.h"
 #include "devices/devices.h"
+#include "devices/keyboard.h"
 #include "graphics/depth.h"
-#include "platform/terminal.h"
 
 namespace fbrt {
 
@@ -32,12 +32,17 @@ std::int32_t openo6() {
   return 0;
 }
 
-// One raw byte from the terminal, the delete key as backspace, echoed by
-// drawing it (carriage return and line feed move the pen instead).
+// One raw byte from the terminal, echoed by drawing it (carriage return and
+// line feed move the pen instead). At the end of standard input the device
+// delivers the end-of-data character, as the keyboard does, so that a reader
+// of numbers or lines stops instead of reading 0 for ever; nothing was typed,
+// so nothing is drawn.
 std::int32_t chin6() {
-  std::uint8_t byte = 0;
-  if (!terminal::read_byte(byte)) byte = 0;
-  const i32 c = byte == 127 ? 8 : byte;
+  const i32 c = read_key_byte();
+  if (c == 0 && stdin_ended()) {
+    dseg.lastch = end_of_data;
+    return end_of_data;
+  }
   dseg.lastch = c;
   chout6(c);
   return c;

@@ -4,16 +4,17 @@
 // Everything here runs in a signal handler: no C library formatting, no
 // allocation, no locks.
 #include <csignal>
-#include <cstddef>
 #include <cstdint>
 
 #include "core/signals.h"
 #include "core/window.h"
+#include "devices/cursor.h"
 #include "devices/direct.h"
 #include "display/hand_over.h"
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
 #include "platform/framebuffer_virtual.h"
+#include "platform/signal_line.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -21,40 +22,21 @@ namespace fbrt::lifecycle {
 
 namespace {
 
-struct Line {
-  char text[128] = {};
-  std::size_t used = 0;
-
-  void add(const char* s) {
-    while (*s && used < sizeof text) text[used++] = *s++;
-  }
-  // At least eight digits, as 32-bit addresses are written; more for the
-  // upper half of the window, which an address plus a count can reach.
-  void add_hex(std::uint64_t v) {
-    char digits[16];
-    int n = 0;
-    do {
-      digits[n++] = "0123456789abcdef"[v & 15];
-      v >>= 4;
-    } while (v != 0 || n < 8);
-    add("0x");
-    while (n > 0 && used < sizeof text) text[used++] = digits[--n];
-  }
-};
-
 // A wrong address in the application faults inside the window; saying where
 // it pointed turns a bare "Segmentation fault" into something to go on.
 void say_fault(int sig, const void* host) {
   std::uint64_t a = 0;
   if (!window::application_address(host, a)) return;
-  Line line;
-  line.add(sig == SIGBUS ? "fbrt: bus error" : "fbrt: segmentation fault");
-  line.add(" at application address ");
-  line.add_hex(a);
-  line.add(" (");
-  line.add(window::region_of(a));
-  line.add(")\n");
-  descriptors::write_all(2, line.text, line.used);
+  // At least eight digits, as 32-bit addresses are written; more for the
+  // upper half of the window, which an address plus a count can reach.
+  SignalLine()
+      .add(sig == SIGBUS ? "fbrt: bus error" : "fbrt: segmentation fault")
+      .add(" at application address ")
+      .add_hex(a, 8)
+      .add(" (")
+      .add(window::region_of(a))
+      .add(")\n")
+      .write_to(2);
 }
 
 void fatal(int sig, bool fault, const void* address) {

@@ -3,9 +3,9 @@
 // string buffer device, console blanking off, then the application.
 #include <fbrt/intrinsics.h>
 
-#include "core/arith.h"
 #include "core/dseg.h"
 #include "core/heap.h"
+#include "core/random.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "graphics/textdev.h"

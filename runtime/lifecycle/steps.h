@@ -20,7 +20,4 @@ int shut_down(std::int32_t result);
 void install_fatal_handlers();
 void install_stop_handlers();
 
-inline constexpr const char* kShowCursor = "\x1b[?25h";
-inline constexpr const char* kHideCursor = "\x1b[?25l";
-
 }  // namespace fbrt::lifecycle

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "core/signals.h"
+#include "devices/cursor.h"
 #include "devices/direct.h"
 #include "display/hand_over.h"
 #include "lifecycle/steps.h"

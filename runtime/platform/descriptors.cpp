@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/eintr.h"
+
 namespace fbrt::descriptors {
 
 void keep_standard_open() {
@@ -21,8 +23,7 @@ void keep_standard_open() {
 
 bool write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = again_on_eintr([&] { return ::write(fd, bytes, count); });
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<std::size_t>(n);

@@ -3,21 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/eintr.h"
 
 namespace fbrt::files {
-
-namespace {
-
-template <class Call>
-auto again_on_eintr(Call call) {
-  for (;;) {
-    const auto r = call();
-    if (r != -1 || errno != EINTR) return r;
-  }
-}
-
-}  // namespace
 
 int open_read(const char* name) {
   return again_on_eintr([&] { return ::open(name, O_RDONLY); });

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
+
+#include "platform/eintr.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -17,20 +19,8 @@ namespace {
 // The child is a copy of the application: it must not run the handlers that
 // put the console back (the application still owns it), and it must collect
 // aplay itself rather than through the inherited reaper.
-void default_signal_handlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    struct sigaction sa {};
-    if (sigaction(sig, nullptr, &sa) != 0) continue;
-    if ((sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN)) {
-      sa = {};
-      sa.sa_handler = SIG_DFL;
-      sigaction(sig, &sa, nullptr);
-    }
-  }
-}
-
 [[noreturn]] void run_aplay(const char* name) {
-  default_signal_handlers();
+  signals::caught_to_default();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // aplay plays a file named "-" from standard input; the terminal must
@@ -44,8 +34,7 @@ void default_signal_handlers() {
   pid_t pid = -1;
   if (posix_spawnp(&pid, "aplay", &actions, nullptr, argv, environ) == 0) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    again_on_eintr([&] { return waitpid(pid, &status, 0); });
   }
   _exit(0);
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 namespace fbrt::signals {
 
@@ -36,9 +36,9 @@ FatalHandler fatal_handler = nullptr;
 void set_up_alternate_stack() {
   static bool done = false;
   if (done) return;
-  std::byte* p = memory::allocate(kGuardBytes + kAltStackBytes);
+  std::byte* p = mappings::allocate(kGuardBytes + kAltStackBytes);
   if (!p) return;
-  memory::protect_none(p, kGuardBytes);
+  mappings::protect_none(p, kGuardBytes);
   stack_t ss{};
   ss.ss_sp = p + kGuardBytes;
   ss.ss_size = kAltStackBytes;
@@ -138,6 +138,15 @@ void collect_children() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   sigaction(SIGCHLD, &sa, nullptr);
+}
+
+void caught_to_default() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa {};
+    if (sigaction(sig, nullptr, &sa) != 0) continue;
+    if ((sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN))
+      set_default(sig);
+  }
 }
 
 void install_switch(int sig, void (*handler)(int), struct sigaction* old) {

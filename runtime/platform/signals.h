@@ -43,6 +43,11 @@ bool stop_by(int sig);
 // SIGCHLD: collect every finished child, resuming interrupted calls.
 void collect_children();
 
+// Every signal that a handler catches goes back to its default action;
+// ignored ones stay ignored. For a child process, a copy of this one, that
+// must not run the parent's handlers.
+void caught_to_default();
+
 // The console's switching signals (SIGUSR1 away, SIGUSR2 back): `handler`
 // for `sig`, with every other signal blocked while it runs and interrupted
 // calls resumed; the disposition it replaces goes to `old`. Put back with

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/eintr.h"
 #include "platform/signals.h"
 
 namespace fbrt::terminal {
@@ -60,17 +61,11 @@ void note_cursor_shown(bool shown) { cursor_hidden = shown ? 0 : 1; }
 bool cursor_shown() { return cursor_hidden == 0; }
 
 void write_byte(std::uint8_t c) {
-  ssize_t r;
-  do {
-    r = write(1, &c, 1);
-  } while (r < 0 && errno == EINTR);
+  again_on_eintr([&] { return write(1, &c, 1); });
 }
 
 bool read_byte(std::uint8_t& c) {
-  ssize_t r;
-  do {
-    r = read(0, &c, 1);
-  } while (r < 0 && errno == EINTR);
+  const ssize_t r = again_on_eintr([&] { return read(0, &c, 1); });
   // A terminal in raw mode delivers no end of input: nothing read means it
   // hung up, or (EIO) the other end of a pseudo-terminal went away.
   if (r == 0 || (r < 0 && errno == EIO)) end_if_hung_up();

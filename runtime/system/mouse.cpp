@@ -8,7 +8,7 @@
 #include "core/dseg.h"
 #include "core/wrap.h"
 #include "graphics/pointer.h"
-#include "platform/mouse.h"
+#include "platform/mouse_device.h"
 
 namespace fbrt {
 
@@ -23,7 +23,7 @@ std::int32_t clamp(std::int32_t v, std::uint32_t limit) {
 // movements in bits 4 (x) and 5 (y); bytes 1 and 2 are their low 8 bits.
 void readmice() {
   std::uint8_t* packet = ptr<std::uint8_t>(dseg.micemem);
-  if (mouse::read_packet(dseg.micefd, packet) < 3) {
+  if (mouse_device::read_packet(dseg.micefd, packet) < 3) {
     dseg.micedx = dseg.micedy = 0;
     return;
   }
@@ -37,7 +37,7 @@ void readmice() {
 }  // namespace
 
 bool open_mouse() {
-  dseg.micefd = mouse::open();
+  dseg.micefd = mouse_device::open();
   if (dseg.micefd < 0) return false;
   dseg.mickx = dseg.micky = dseg.mickx0 = dseg.micky0 = 0;
   dseg.micebut = 0;

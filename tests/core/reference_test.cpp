@@ -1,7 +1,12 @@
 // The intrinsics reference in docs/ and the public header must name the same
-// operations with the same arguments and result kinds.
+// operations with the same arguments and result kinds, and the reference must
+// name the runtime file that defines each one. FBRT_UPDATE_REFERENCE=1
+// rewrites that column from the sources (after code has moved) instead of
+// checking it. The README's map of the folders names every runtime folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -56,17 +61,29 @@ std::map<std::string, Entry> from_header() {
   return out;
 }
 
+const std::string kReference = std::string(FBRT_SOURCE_DIR) + "/docs/intrinsics.md";
+
+// The cells of a table row of the reference, or none for other lines.
+std::vector<std::string> cells_of(const std::string& line) {
+  std::vector<std::string> cells;
+  if (line.rfind("| ", 0) != 0) return cells;
+  std::stringstream s(line.substr(1));
+  std::string cell;
+  while (std::getline(s, cell, '|')) cells.push_back(trim(cell));
+  return cells;
+}
+
+bool is_entry(const std::vector<std::string>& cells) {
+  return cells.size() >= 6 && cells[1] != "Name";
+}
+
 std::map<std::string, Entry> from_reference() {
-  std::ifstream in(std::string(FBRT_SOURCE_DIR) + "/docs/intrinsics.md");
+  std::ifstream in(kReference);
   std::map<std::string, Entry> out;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("| ", 0) != 0) continue;
-    std::vector<std::string> cells;
-    std::stringstream s(line.substr(1));
-    std::string cell;
-    while (std::getline(s, cell, '|')) cells.push_back(trim(cell));
-    if (cells.size() < 6 || cells[1] == "Name") continue;
+    const std::vector<std::string> cells = cells_of(line);
+    if (!is_entry(cells)) continue;
     const std::string& name = cells[1];
     if (name.rfind("intr", 0) == 0) {
       EXPECT_EQ(name.substr(4), cells[0]) << "number of " << name;
@@ -74,6 +91,40 @@ std::map<std::string, Entry> from_reference() {
     out[name] = {cells[2], cells[3]};
   }
   return out;
+}
+
+// Where each operation is defined: the runtime source, relative to runtime/,
+// that holds a definition at the start of a line.
+std::map<std::string, std::string> definitions() {
+  const std::filesystem::path runtime = std::filesystem::path(FBRT_SOURCE_DIR) / "runtime";
+  const std::regex definition(
+      R"(^(?:extern "C" )?(?:\[\[noreturn\]\] )?(?:void|double|std::u?int32_t|fbrt::Addr|fbrt::RealSlot)\s+(intr\w+|mkarray|sdivx)\s*\()");
+  std::map<std::string, std::string> out;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(runtime)) {
+    if (f.path().extension() != ".cpp") continue;
+    const std::string file = std::filesystem::relative(f.path(), runtime).generic_string();
+    std::ifstream in(f.path());
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (!std::regex_search(line, m, definition)) continue;
+      const auto [it, fresh] = out.emplace(m[1], file);
+      EXPECT_TRUE(fresh) << m[1] << " is defined in " << it->second << " and in " << file;
+    }
+  }
+  return out;
+}
+
+// The file column a row should have; the application defines progrm.
+std::string file_cell(const std::map<std::string, std::string>& defined, const std::string& name) {
+  const auto it = defined.find(name);
+  return it == defined.end() ? "—" : "`" + it->second + "`";
+}
+
+std::string row_of(const std::vector<std::string>& cells) {
+  std::string row = "|";
+  for (const std::string& c : cells) row += " " + c + " |";
+  return row;
 }
 
 TEST(Reference, HeaderAndReferenceAgree) {
@@ -91,6 +142,56 @@ TEST(Reference, HeaderAndReferenceAgree) {
   }
   for (const auto& [name, e] : reference)
     EXPECT_TRUE(header.count(name)) << name << " is in docs/intrinsics.md but not declared";
+}
+
+TEST(Reference, NamesTheFileThatDefinesEachOperation) {
+  const auto defined = definitions();
+  ASSERT_GT(defined.size(), 90u);
+  const char* update = std::getenv("FBRT_UPDATE_REFERENCE");
+  const bool rewrite = update && std::string(update) == "1";
+  std::ifstream in(kReference);
+  std::string line, rewritten;
+  std::size_t rows = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells = cells_of(line);
+    if (cells.size() >= 6) {
+      cells.resize(7);
+      if (is_entry(cells)) {
+        ++rows;
+        const std::string want = file_cell(defined, cells[1]);
+        if (!rewrite) {
+          EXPECT_EQ(cells[6], want) << "file of " << cells[1];
+        }
+        cells[6] = want;
+      } else {
+        cells[6] = "File";
+      }
+      line = row_of(cells);
+    } else if (line.rfind("|---", 0) == 0) {
+      line = "|---|---|---|---|---|---|---|";
+    }
+    rewritten += line + "\n";
+  }
+  EXPECT_GT(rows, 90u);
+  in.close();
+  if (rewrite) std::ofstream(kReference) << rewritten;
+}
+
+TEST(Reference, TheReadmeMapsEveryRuntimeFolder) {
+  std::ifstream in(std::string(FBRT_SOURCE_DIR) + "/README.md");
+  std::string line, mapped;
+  while (std::getline(in, line))
+    if (line.rfind("| `runtime/", 0) == 0) mapped += line.substr(0, line.find('|', 1)) + "\n";
+  const std::filesystem::path runtime = std::filesystem::path(FBRT_SOURCE_DIR) / "runtime";
+  int folders = 0;
+  for (const auto& d : std::filesystem::directory_iterator(runtime)) {
+    if (!d.is_directory()) continue;
+    ++folders;
+    const std::string name = d.path().filename().string();
+    const std::string row = name == "include" ? "runtime/include/fbrt/" : "runtime/" + name + "/";
+    EXPECT_NE(mapped.find("`" + row + "`"), std::string::npos) << row << " is not in README.md";
+  }
+  EXPECT_GT(folders, 8);
 }
 
 }  // namespace

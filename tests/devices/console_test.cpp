@@ -9,7 +9,7 @@
 
 #include "core/dseg.h"
 #include "devices/devices.h"
-#include "devices/fake_terminal.h"
+#include "support/fake_terminal.h"
 #include "support/runstate.h"
 
 namespace {

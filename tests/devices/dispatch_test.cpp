@@ -8,7 +8,7 @@
 
 #include "core/dseg.h"
 #include "core/errors.h"
-#include "devices/fake_terminal.h"
+#include "support/fake_terminal.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 

@@ -8,8 +8,8 @@
 #include "core/dseg.h"
 #include "core/errors.h"
 #include "devices/devices.h"
-#include "devices/fake_terminal.h"
 #include "devices/keycodes.h"
+#include "support/fake_terminal.h"
 #include "support/runstate.h"
 
 namespace {

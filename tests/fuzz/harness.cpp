@@ -1,6 +1,5 @@
 #include "harness.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,13 +9,15 @@
 #include "core/dseg.h"
 #include "core/window.h"
 #include "graphics/screen.h"
+#include "support/screen.h"
+#include "support/stdout_of.h"
 
 namespace fbrt::fuzz {
 
 namespace {
 
 constexpr std::size_t kPage = 4096;
-int out_fd = -1;
+test::StdoutCapture* last_capture = nullptr;
 
 constexpr std::uint8_t kPattern = 0xA5;
 
@@ -35,37 +36,14 @@ void fail(const char* what) {
   std::abort();
 }
 
-void feed_stdin(std::string_view bytes) {
-  int fds[2];
-  check(pipe(fds) == 0, "pipe");
-  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
-    check(n > 0, "pipe write");
-    done += static_cast<std::size_t>(n);
-  }
-  close(fds[1]);
-  dup2(fds[0], 0);
-  close(fds[0]);
-}
-
 void capture_stdout() {
-  if (out_fd < 0) {
-    out_fd = memfd_create("fuzz-stdout", 0);
-    check(out_fd >= 0, "memfd");
-    dup2(out_fd, 1);
-  }
-  check(ftruncate(1, 0) == 0, "truncate");
-  lseek(1, 0, SEEK_SET);
+  // Made once and never taken down: standard output stays captured.
+  static test::StdoutCapture* capture = new test::StdoutCapture;
+  capture->clear();
+  last_capture = capture;
 }
 
-std::string captured() {
-  const off_t size = lseek(1, 0, SEEK_CUR);
-  std::string s(static_cast<std::size_t>(size), '\0');
-  if (size > 0) check(pread(1, s.data(), s.size(), 0) == size, "read back");
-  return s;
-}
+std::string captured() { return last_capture ? last_capture->text() : std::string(); }
 
 Addr fenced(int slot, std::size_t bytes) {
   Fence& f = fences[slot];
@@ -99,16 +77,8 @@ bool intact() {
 }
 
 Addr fenced_screen(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
-  const std::uint32_t bpp = bytes_per_pixel(depth);
-  const Addr memory = fenced(0, std::size_t{width} * height * 2 * bpp);
-  dseg.framebuf = memory;
-  dseg.scrwidth = dseg.xres = dseg.xvres = width;
-  dseg.scrheight = dseg.yres = height;
-  dseg.yvres = 2 * height;
-  dseg.scrheight2 = 2 * height;
-  dseg.scrdepth = dseg.pixbits = depth;
-  dseg.bytesPerLine = width * bpp;
-  dseg.fontheight = dseg.fontheight6 = height <= 200 ? 8 : height <= 352 ? 14 : 16;
+  const Addr memory = fenced(0, std::size_t{width} * height * 2 * bytes_per_pixel(depth));
+  test::describe_screen(memory, width, height, depth);
   return memory;
 }
 

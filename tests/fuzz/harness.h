@@ -1,5 +1,5 @@
 // What the fuzz targets share: standard input fed from a pipe, standard
-// output captured in memory, pixel memory fenced by inaccessible pages, and a
+// output captured in a file, pixel memory fenced by inaccessible pages, and a
 // reader that takes typed values from the fuzzer's bytes.
 #pragma once
 
@@ -11,19 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "support/fake_terminal.h"
+
 namespace fbrt::fuzz {
 
-// The longest input fed through standard input: what a pipe holds at once,
-// so that every byte is waiting before the first read (as a terminal delivers
-// a key's whole sequence together) and the writer never blocks.
+// The longest input fed through standard input.
 inline constexpr std::size_t kMaxStdin = 60000;
 
-// Replaces descriptor 0 with a pipe holding `bytes`, its writing end closed:
-// reads end with end of input once the bytes are used up.
-void feed_stdin(std::string_view bytes);
+// Standard input as the unit tests feed it (support/fake_terminal.h).
+using test::feed_stdin;
 
-// Standard output goes to an in-memory file from the first call on; each call
-// empties it. captured() returns what was written since.
+// Standard output goes to a file from the first call on; each call empties
+// it. captured() returns what was written since.
 void capture_stdout();
 std::string captured();
 

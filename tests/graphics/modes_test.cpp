@@ -10,6 +10,7 @@
 
 #include "core/dseg.h"
 #include "display/display.h"
+#include "graphics/font_height.h"
 #include "graphics/screen.h"
 #include "graphics/setfbp.h"
 #include "support/stdout_of.h"

@@ -2,12 +2,12 @@
 // (here a pipe) per read, the delete key as backspace, echoed as a glyph.
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "core/dseg.h"
 #include "devices/devices.h"
+#include "support/fake_terminal.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 
@@ -15,30 +15,16 @@ namespace {
 
 using namespace fbrt;
 
-// Standard input replaced by a pipe holding `bytes`, its writing end closed
-// so that reading past them meets the end of input.
 class PipedInput : public testing::Test {
  protected:
   void SetUp() override {
     test::fresh_run_state();
     test::fake_screen(640, 480, 8);
     openo6();
-    saved_ = dup(0);
-    ASSERT_GE(saved_, 0);
   }
-  void feed(const std::string& bytes) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fds[1]);
-    ASSERT_EQ(dup2(fds[0], 0), 0);
-    close(fds[0]);
-  }
-  void TearDown() override {
-    dup2(saved_, 0);
-    close(saved_);
-  }
-  int saved_ = -1;
+  // Standard input holds `bytes` and then ends.
+  void feed(const std::string& bytes) { terminal_.feed(bytes); }
+  test::FakeTerminal terminal_;
 };
 
 bool shows(i32 x, int c) {
@@ -51,7 +37,7 @@ bool shows(i32 x, int c) {
 }
 
 TEST_F(PipedInput, KeysAreReturnedRecordedAndEchoed) {
-  feed(std::string("a\x7f\x1b", 3));
+  feed(std::string("a\x7f\x1b\0", 4));
   struct Step {
     std::int32_t returned;
     int glyph;  // drawn at the next cell
@@ -66,6 +52,26 @@ TEST_F(PipedInput, KeysAreReturnedRecordedAndEchoed) {
     EXPECT_EQ(dseg.penx, x);
   }
   EXPECT_FALSE(shows(0, 0));
+}
+
+// At the end of input the device says so, as the keyboard does, and draws
+// nothing: a reader of numbers stops there instead of reading 0 for ever.
+TEST_F(PipedInput, EndOfInputDeliversEndOfDataUndrawn) {
+  feed("");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(intr7(6), end_of_data);
+    EXPECT_EQ(dseg.lastch, end_of_data);
+  }
+  EXPECT_EQ(dseg.penx, 0);
+  EXPECT_TRUE(shows(0, 0));
+  feed("-");
+  EXPECT_EQ(intr10(6), 0);
+  feed("12");
+  EXPECT_EQ(intr10(6), 12);
+  EXPECT_TRUE(shows(0, '-'));
+  EXPECT_TRUE(shows(8, '1'));
+  EXPECT_TRUE(shows(16, '2'));
+  EXPECT_EQ(dseg.penx, 24);
 }
 
 TEST_F(PipedInput, LineEndsMoveThePenInsteadOfDrawing) {
@@ -91,7 +97,7 @@ TEST_F(PipedInput, PushBackAnswersWithoutReading) {
 TEST_F(PipedInput, OpeningDiscardsWaitingKeys) {
   feed("zzz");
   intr13(6);
-  EXPECT_EQ(intr7(6), 0);
+  EXPECT_EQ(intr7(6), end_of_data);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 
 #include "platform/framebuffer_virtual.h"
 #include "presenter_probe.h"
+#include "support/eventually.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
+#include "support/sequences.h"
 
 namespace {
 
@@ -27,8 +29,9 @@ using fbrt::test::Image;
 using fbrt::test::onlcr;
 using fbrt::test::PtyProcess;
 
-const std::string kNoblank = "\x1b[9;0]";
-const std::string kClear = "\x1b[2J\x1b[1;1H";
+using fbrt::test::kClear;
+using fbrt::test::kHideCursor;
+using fbrt::test::kNoblank;
 
 // The menu as the terminal receives it: the form feed becomes clearing the
 // screen, and the pty turns each LF into CR LF.
@@ -77,12 +80,7 @@ class ClockProcess : public testing::Test {
   }
   // Waits until the virtual framebuffer has the geometry.
   bool wait_geometry(Geometry g, std::chrono::milliseconds timeout = 10s) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (geometry() == g) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return fbrt::test::eventually([&] { return geometry() == g; }, timeout, 5ms);
   }
   Image shot() const { return screen_.shot(); }
   // Takes pictures of the screen until one matches the golden picture `name`.
@@ -91,14 +89,12 @@ class ClockProcess : public testing::Test {
     Image want;
     const std::string golden = std::string(FBRT_GOLDEN_DIR) + "/" + name + ".png";
     if (!fbrt::test::read_png(golden, want)) return testing::AssertionFailure() << "no " << golden;
-    const auto end = std::chrono::steady_clock::now() + timeout;
     Image img;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto matches = [&] {
       img = shot();
-      if (img.width == want.width && img.height == want.height && img.rgb == want.rgb)
-        return testing::AssertionSuccess();
-      std::this_thread::sleep_for(20ms);
-    }
+      return img.width == want.width && img.height == want.height && img.rgb == want.rgb;
+    };
+    if (fbrt::test::eventually(matches, timeout)) return testing::AssertionSuccess();
     // Only the in-process face tests write golden pictures: a picture taken
     // here at the end of the wait may show a later time.
     const char* update = std::getenv("FBRT_UPDATE_GOLDEN");
@@ -244,7 +240,7 @@ TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
-  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
+  ASSERT_TRUE(p.wait_for(kHideCursor));
   p.drain(200ms);
   EXPECT_TRUE(p.running());  // still in its time loop
   EXPECT_EQ(geometry(), kStartup);

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
 
 using fbrt::test::onlcr;
 using fbrt::test::PtyProcess;
 
-const std::string kNoblank = "\x1b[9;0]";
-const std::string kDoblank = "\x1b[9;30]";
+using fbrt::test::kDoblank;
+using fbrt::test::kNoblank;
+using fbrt::test::kShowCursor;
 
 PtyProcess run(const std::string& scenario) {
   return PtyProcess({fbrt::test::app("tapp_core"), scenario});
@@ -95,7 +97,7 @@ TEST(Process, FatalSignalsRestoreTheConsole) {
     p.wait();
     EXPECT_EQ(p.term_signal(), sig);
     EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before())) << sig;
-    EXPECT_NE(p.output().find("\x1b[?25h" + kDoblank), std::string::npos) << sig;
+    EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos) << sig;
   }
 }
 
@@ -104,7 +106,7 @@ TEST(Process, CrashRestoresTheConsole) {
   p.wait();
   EXPECT_EQ(p.term_signal(), SIGSEGV);
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
-  EXPECT_NE(p.output().find("\x1b[?25h" + kDoblank), std::string::npos);
+  EXPECT_NE(p.output().find(kShowCursor + kDoblank), std::string::npos);
 }
 
 }  // namespace

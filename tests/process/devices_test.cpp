@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
 
@@ -23,8 +25,9 @@ using fbrt::test::PtyProcess;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-const std::string kNoblank = "\x1b[9;0]";
-const std::string kDoblank = "\x1b[9;30]";
+using fbrt::test::kDoblank;
+using fbrt::test::kHideCursor;
+using fbrt::test::kNoblank;
 
 // What the application wrote to the terminal while it ran: between the
 // blanking sequences of start-up and shutdown.
@@ -65,15 +68,14 @@ class App {
   // Waits until the application has read `bytes` more than `from` and sleeps
   // again, i.e. has taken everything typed and waits for more.
   void settle(long long from, std::size_t bytes) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto settled = [&] {
       const long long now = read_chars(p_.pid());
       const char state = run_state(p_.pid());
-      if (now < 0 || state == 'Z' || state == 'X' || state == '?') return;  // it has ended
-      if (now >= from + static_cast<long long>(bytes) && state == 'S' && p_.reading()) return;
-      std::this_thread::sleep_for(1ms);
-    }
-    ADD_FAILURE() << "the application did not take the typed bytes";
+      if (now < 0 || state == 'Z' || state == 'X' || state == '?') return true;  // it has ended
+      return now >= from + static_cast<long long>(bytes) && state == 'S' && p_.reading();
+    };
+    if (!fbrt::test::eventually(settled, 10s, 1ms))
+      ADD_FAILURE() << "the application did not take the typed bytes";
   }
 
   // Types the bytes in one write, so an escape sequence arrives as a whole,
@@ -96,9 +98,13 @@ class App {
 
   // Waits for the n-th report (counting from 1) and returns all reports.
   Lines await(std::size_t n) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    Lines r = reports();
-    while (r.size() < n && std::chrono::steady_clock::now() < end) r = reports();
+    Lines r;
+    fbrt::test::eventually(
+        [&] {
+          r = reports();
+          return r.size() >= n;
+        },
+        10s, 1ms);
     return r;
   }
 

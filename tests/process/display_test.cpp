@@ -16,6 +16,7 @@
 #include "platform/framebuffer_virtual.h"
 #include "presenter_probe.h"
 #include "support/display_fit.h"
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
@@ -86,14 +87,12 @@ class DisplayProcess : public testing::Test {
   // Takes pictures until one is `want`.
   testing::AssertionResult monitor_shows(const Image& want,
                                          std::chrono::milliseconds timeout = 10s) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
     Image img;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto matches = [&] {
       img = screen_.shot();
-      if (img.width == want.width && img.height == want.height && img.rgb == want.rgb)
-        return testing::AssertionSuccess();
-      std::this_thread::sleep_for(20ms);
-    }
+      return img.width == want.width && img.height == want.height && img.rgb == want.rgb;
+    };
+    if (fbrt::test::eventually(matches, timeout)) return testing::AssertionSuccess();
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < std::min(img.rgb.size(), want.rgb.size()); ++i)
       wrong += img.rgb[i] != want.rgb[i];
@@ -165,9 +164,7 @@ TEST_F(DisplayProcess, AKillDuringAnEmulatedModeLeavesTheDeviceAndTerminalAsThey
   p.type("1\r");
   // The face's own grey in the middle of the monitor.
   const std::vector<int> face{108, 128, 112};
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (centre() != face && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(20ms);
+  fbrt::test::eventually([&] { return centre() == face; });
   ASSERT_EQ(centre(), face) << "the face never reached the monitor";
   p.signal(SIGTERM);
   p.wait();
@@ -210,10 +207,7 @@ TEST_F(DisplayProcess, AStopAndContinuePresentTheWholePictureAgain) {
   };
   const std::vector<int> face{108, 128, 112}, black{0, 0, 0};
   const auto becomes = [&](const std::vector<int>& want) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (at() != want && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(20ms);
-    return at() == want;
+    return fbrt::test::eventually([&] { return at() == want; });
   };
   ASSERT_TRUE(becomes(face)) << "the face never reached the monitor";
   const std::string zeros(std::size_t{1920} * 1080 * 4, '\0');

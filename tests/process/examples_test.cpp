@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/eventually.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
+#include "support/sequences.h"
 
 namespace {
+
+using fbrt::test::kHideCursor;
 
 using namespace std::chrono_literals;
 
@@ -23,7 +27,7 @@ TEST_P(Example, DrawsAndEndsOnAKey) {
   fbrt::test::PtyProcess p({fbrt::test::built("examples/example_" + name)}, {screen.env()});
   // The mode switch hides the cursor; then the program draws, for as long as
   // it takes.
-  ASSERT_TRUE(p.wait_for("\x1b[?25l")) << p.errors();
+  ASSERT_TRUE(p.wait_for(kHideCursor)) << p.errors();
   const auto lit = [](const fbrt::test::Image& img) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < img.rgb.size(); i += 3)
@@ -31,11 +35,10 @@ TEST_P(Example, DrawsAndEndsOnAKey) {
     return n;
   };
   fbrt::test::Image img;
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  do {
+  fbrt::test::eventually([&] {
     img = screen.shot();
-  } while ((img.width != 640u || lit(img) <= img.rgb.size() / 3 / 20) &&
-           std::chrono::steady_clock::now() < end);
+    return img.width == 640u && lit(img) > img.rgb.size() / 3 / 20;
+  });
   ASSERT_EQ(img.width, 640u);
   EXPECT_GT(lit(img), img.rgb.size() / 3 / 20) << "less than 5% of the screen drawn";
   p.type("q");

@@ -18,13 +18,14 @@
 
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using fbrt::test::PtyProcess;
 
-const std::string kShowCursor = "\x1b[?25h";
+using fbrt::test::kShowCursor;
 
 class Fault : public ::testing::Test {
  protected:

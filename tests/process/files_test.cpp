@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 using fbrt::test::onlcr;
 using fbrt::test::PtyProcess;
 
-const std::string kNoblank = "\x1b[9;0]";
-const std::string kDoblank = "\x1b[9;30]";
+using fbrt::test::kDoblank;
+using fbrt::test::kNoblank;
 
 using fbrt::test::contents;
 using fbrt::test::put;

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/screen_files.h"
+#include "support/sequences.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using fbrt::test::kHideCursor;
 
 TEST(Installed, ClockRunsFromThePackage) {
   const char* clock = std::getenv("FBRT_TEST_INSTALLED_CLOCK");
@@ -24,8 +26,11 @@ TEST(Installed, ClockRunsFromThePackage) {
   ASSERT_TRUE(p.wait_for("Select display mode")) << p.output() << p.errors();
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
-  ASSERT_TRUE(p.wait_for("\x1b[?25l"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(p.wait_for(kHideCursor));
+  // The face on the screen before the key that ends it.
+  EXPECT_TRUE(fbrt::test::eventually([&] {
+    return fbrt::test::drawn_on(fbrt::test::first_page(fb));
+  })) << "the clock drew nothing";
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.errors();

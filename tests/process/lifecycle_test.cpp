@@ -18,15 +18,16 @@
 #include "platform/framebuffer_virtual.h"
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/sequences.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using fbrt::test::PtyProcess;
 
-const std::string kShowCursor = "\x1b[?25h";
-const std::string kHideCursor = "\x1b[?25l";
-const std::string kDoblank = "\x1b[9;30]";
+using fbrt::test::kDoblank;
+using fbrt::test::kHideCursor;
+using fbrt::test::kShowCursor;
 
 class Life : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/pty.h"
 
@@ -64,8 +65,7 @@ Outcome sweep(const std::string& dir, const std::vector<std::string>& words) {
   close(err[1]);
   fcntl(err[0], F_SETFL, O_NONBLOCK);
   Outcome o;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
+  const auto ended = [&] {
     char buf[4096];
     ssize_t n;
     while ((n = read(err[0], buf, sizeof buf)) > 0)
@@ -73,14 +73,13 @@ Outcome sweep(const std::string& dir, const std::vector<std::string>& words) {
     // Noticed without collecting it, so that the group's number stays taken
     // until the group is killed.
     siginfo_t info{};
-    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      o.hung = true;
-      break;
-    }
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  };
+  const auto output_or_a_moment = [&] {
     struct pollfd fd = {err[0], POLLIN, 0};
     poll(&fd, 1, 5);
-  }
+  };
+  o.hung = !fbrt::test::eventually(ended, std::chrono::seconds(60), output_or_a_moment);
   o.status = fbrt::test::kill_group_and_collect(pid);
   ssize_t n;
   char buf[4096];

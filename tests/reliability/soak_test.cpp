@@ -10,15 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/framebuffer_virtual.h"
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/pty.h"
+#include "support/screen_files.h"
 
 namespace {
 
@@ -47,23 +46,6 @@ int descriptors(pid_t pid) {
   return n;
 }
 
-// A hash of the visible page of the virtual framebuffer, 0 when unreadable.
-std::uint64_t screen_hash(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return 0;
-  fbrt::fbdev::VirtualHeader h;
-  std::uint64_t hash = 0;
-  if (std::fread(&h, sizeof h, 1, f) == 1 && std::fseek(f, h.header_bytes, SEEK_SET) == 0) {
-    std::vector<unsigned char> page(std::size_t{h.line_length} * h.var.yres);
-    if (std::fread(page.data(), 1, page.size(), f) == page.size()) {
-      hash = 1469598103934665603ull;
-      for (unsigned char c : page) hash = (hash ^ c) * 1099511628211ull;
-    }
-  }
-  std::fclose(f);
-  return hash;
-}
-
 struct SoakMode {
   const char* key;
   const char* name;
@@ -83,25 +65,34 @@ TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
   p.drain(200ms);
   p.type(std::string(GetParam().key) + "\r");
 
-  // Warm-up: the mode is set and the face drawn; from here on nothing may grow.
-  std::this_thread::sleep_for(3s);
+  // Pumping the terminal keeps the clock's writes from blocking it.
+  const auto pump = [&] { p.drain(20ms); };
+  // Warm-up: the mode is set, the face drawn and its seconds have turned
+  // once; from here on nothing may grow.
+  std::vector<std::uint8_t> last;
+  ASSERT_TRUE(fbrt::test::eventually(
+      [&] { return fbrt::test::drawn_on(last = fbrt::test::first_page(file)); }, 30s, pump))
+      << "the face was never drawn";
+  const std::vector<std::uint8_t> drawn = last;
+  ASSERT_TRUE(fbrt::test::eventually([&] { return (last = fbrt::test::first_page(file)) != drawn; },
+                                     30s, pump))
+      << "the face never changed";
   const long rss0 = rss_kib(p.pid());
   const int fds0 = descriptors(p.pid());
   ASSERT_GT(rss0, 0);
   ASSERT_GT(fds0, 0);
 
-  std::uint64_t last = screen_hash(file);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(soak_seconds());
   long rss = rss0;
   while (std::chrono::steady_clock::now() < end) {
     // The seconds numeral changes every second: within 2.5 s the screen
     // must have changed.
-    std::this_thread::sleep_for(2500ms);
-    p.drain(1ms);
-    const std::uint64_t now = screen_hash(file);
-    ASSERT_NE(now, 0u);
-    EXPECT_NE(now, last) << "the screen stood still";
-    last = now;
+    std::vector<std::uint8_t> now;
+    const bool changed = fbrt::test::eventually(
+        [&] { return (now = fbrt::test::first_page(file)) != last; }, 2500ms, pump);
+    ASSERT_FALSE(now.empty()) << "the screen cannot be read";
+    EXPECT_TRUE(changed) << "the screen stood still";
+    last = std::move(now);
     rss = rss_kib(p.pid());
     EXPECT_EQ(descriptors(p.pid()), fds0) << "descriptors grew";
   }

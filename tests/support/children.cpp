@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/eventually.h"
+
 namespace fbrt::test {
 
 namespace {
@@ -12,10 +14,9 @@ namespace {
 // A bounded wait for a child: one that hangs counts as one that failed.
 bool child_succeeds(pid_t pid) {
   int status = 0;
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    usleep(10000);
-  }
+  if (eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(2),
+                 std::chrono::milliseconds(10)))
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return false;

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 extern char** environ;
 
 namespace fbrt::test {
@@ -35,8 +37,6 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
-
-using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -124,17 +124,17 @@ void PtyProcess::pump(std::chrono::milliseconds timeout) {
 
 bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds timeout,
                           std::size_t from) {
-  const auto end = Clock::now() + timeout;
-  for (;;) {
-    if (out_.size() >= from && out_.find(needle, from) != std::string::npos) return true;
-    if (Clock::now() >= end) return false;
-    if (done_) {
-      pump(0ms);
-      return out_.find(needle, from) != std::string::npos;
-    }
+  const auto found = [&] {
+    return out_.size() >= from && out_.find(needle, from) != std::string::npos;
+  };
+  // Once the program has ended, what it wrote last may still wait in the
+  // terminal: one more pump takes it.
+  const auto pause = [&] {
     pump(20ms);
     ended();
-  }
+  };
+  if (eventually([&] { return found() || done_; }, timeout, pause) && !found()) pump(0ms);
+  return found();
 }
 
 // The program's end is noticed without collecting it: while it is a zombie
@@ -218,34 +218,26 @@ bool PtyProcess::in_group_blocked_in(long syscall, const char* fd) const {
 bool PtyProcess::reading() const { return in_group_blocked_in(SYS_read, "0x0"); }
 
 bool PtyProcess::wait_reading(std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (Clock::now() < end && !ended()) {
-    if (reading()) return true;
-    pump(5ms);
-  }
-  return false;
+  bool r = false;
+  eventually([&] { return ended() || (r = reading()); }, timeout, [&] { pump(5ms); });
+  return r;
 }
 
 bool PtyProcess::wait_writing(std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (Clock::now() < end && !ended()) {
-    if (in_group_blocked_in(SYS_write, "0x1")) return true;
-    pump(5ms);
-  }
-  return false;
+  bool r = false;
+  eventually([&] { return ended() || (r = in_group_blocked_in(SYS_write, "0x1")); }, timeout,
+             [&] { pump(5ms); });
+  return r;
 }
 
 void PtyProcess::release_output() { tcflow(slave_, TCOON); }
 
 bool PtyProcess::wait_queued(std::size_t bytes, std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  for (;;) {
+  const auto queued = [&] {
     int waiting = 0;
-    if (ioctl(slave_, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes)
-      return true;
-    if (Clock::now() >= end) return false;
-    pump(5ms);
-  }
+    return ioctl(slave_, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes;
+  };
+  return eventually(queued, timeout, [&] { pump(5ms); });
 }
 
 void PtyProcess::drain(std::chrono::milliseconds quiet) {
@@ -257,13 +249,9 @@ void PtyProcess::drain(std::chrono::milliseconds quiet) {
 }
 
 int PtyProcess::wait(std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!ended()) {
-    pump(20ms);
-    if (Clock::now() >= end) {
-      reap();
-      status_ = -1;
-    }
+  if (!eventually([&] { return ended(); }, timeout, [&] { pump(20ms); })) {
+    reap();
+    status_ = -1;
   }
   drain(50ms);
   return status_;

@@ -13,4 +13,8 @@ namespace fbrt::test {
 // memory (both pages, zeroed).
 Addr fake_screen(std::uint32_t width, std::uint32_t height, std::uint32_t depth);
 
+// Sets dseg's screen fields for pixel memory at `memory` of this geometry, as
+// a mode switch that the device granted exactly leaves them.
+void describe_screen(Addr memory, std::uint32_t width, std::uint32_t height, std::uint32_t depth);
+
 }  // namespace fbrt::test

@@ -2,7 +2,9 @@
 // shows taken with fbshot.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/framebuffer_virtual.h"
 #include "support/files.h"
@@ -37,5 +39,12 @@ class ScreenFiles {
   TempDir dir_;
   std::string fb_, png_;
 };
+
+// The bytes of page 0 of the virtual framebuffer file `fb` (its geometry as
+// its header says); empty when the file cannot be read.
+std::vector<std::uint8_t> first_page(const std::string& fb);
+
+// Whether anything has been drawn there: a byte that is not 0.
+bool drawn_on(const std::vector<std::uint8_t>& page);
 
 }  // namespace fbrt::test

@@ -8,11 +8,33 @@
 
 namespace fbrt::test {
 
-// Runs f with standard output going into an unnamed file and returns what f
-// wrote there. A file, not a pipe: a pipe nobody reads while f runs would
-// block f once it is full. Standard output is put back however f leaves, so
-// a call that throws (an fbrt::Unwind) leaves the next capture working; what
-// it wrote before throwing is thrown away with the file.
+// Standard output (or standard error, descriptor 2) switched to an unnamed
+// in-memory file for the object's lifetime. A file, not a pipe: a pipe nobody reads while the
+// capture runs would block the writer once it is full. Throws std::runtime_error when it cannot.
+class StdoutCapture {
+ public:
+  explicit StdoutCapture(int fd = 1);
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  // Everything written since the start or the last clear, including what
+  // stdio still buffered.
+  std::string text();
+  // Throws away what was written so far.
+  void clear();
+
+ private:
+  void restore();
+  int fd_;
+  int file_ = -1;
+  int saved_ = -1;
+};
+
+// Runs f with standard output captured and returns what f wrote. Standard
+// output is put back however f leaves, so a call that throws (an
+// fbrt::Unwind) leaves the next capture working; what it wrote before
+// throwing is thrown away with the file.
 std::string output_of(const std::function<void()>& f);
 
 }  // namespace fbrt::test

@@ -83,6 +83,28 @@ inline constexpr std::int32_t vesa_640x480x24 = 0x112;
 inline constexpr std::int32_t vesa_800x600x24 = 0x115;
 inline constexpr std::int32_t vesa_1024x768x24 = 0x118;
 inline constexpr std::int32_t vesa_1280x1024x24 = 0x11B;
+// The table's other numbers, older BIOS modes and the 15-bit VESA ones, each
+// drawn as a screen of the geometry and class given after it.
+inline constexpr std::int32_t text_40x25_grey = 0x0;      // 320x200, class 0
+inline constexpr std::int32_t text_40x25 = 0x1;           // 320x200, class 0
+inline constexpr std::int32_t text_80x25_grey = 0x2;      // 1280x720, class 16
+inline constexpr std::int32_t cga_320x200x2 = 0x4;        // 320x200, class 0
+inline constexpr std::int32_t cga_320x200x2_grey = 0x5;   // 320x200, class 0
+inline constexpr std::int32_t cga_640x200x1 = 0x6;        // 640x200, class 0
+inline constexpr std::int32_t text_80x25_mono = 0x7;      // 1280x720, class 0
+inline constexpr std::int32_t ega_320x200x4 = 0xD;        // 320x200, class 0
+inline constexpr std::int32_t ega_640x200x4 = 0xE;        // 640x200, class 0
+inline constexpr std::int32_t ega_640x350x1 = 0xF;        // 640x350, class 0
+inline constexpr std::int32_t ega_640x350x4 = 0x10;       // 640x350, class 0
+inline constexpr std::int32_t vga_640x480x1 = 0x11;       // 640x480, class 0
+inline constexpr std::int32_t svga_800x600x4 = 0x6A;      // 800x600, class 0
+inline constexpr std::int32_t vesa_320x200x15 = 0x10D;    // 320x200, class 16
+inline constexpr std::int32_t vesa_640x480x15 = 0x110;    // 640x480, class 16
+inline constexpr std::int32_t vesa_800x600x15 = 0x113;    // 800x600, class 16
+inline constexpr std::int32_t vesa_1024x768x15 = 0x116;   // 1024x768, class 16
+inline constexpr std::int32_t vesa_1280x1024x15 = 0x119;  // 1280x1024, class 16
+// Every other number gets the table's last row: 640x480, class 8.
+inline constexpr std::int32_t fallback = -1;
 // What intr45 returns for modes 0 to 3 (the cursor-shown answer of intr88).
 inline constexpr std::int32_t text_result = 104;
 }  // namespace mode

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace fbrt::mouse {
+namespace fbrt::mouse_device {
 
 // Opens "/dev/input/mice", or the device or FIFO that $FBRT_MOUSE_DEVICE
 // names, for non-blocking reads, closing the handle the previous call
@@ -14,4 +14,4 @@ int open();
 // bytes read; 0 or less when no packet was waiting or the handle is bad.
 int read_packet(int fd, std::uint8_t* packet);
 
-}  // namespace fbrt::mouse
+}  // namespace fbrt::mouse_device

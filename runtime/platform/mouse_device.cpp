@@ -1,11 +1,11 @@
-#include "platform/mouse.h"
+#include "platform/mouse_device.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace fbrt::mouse {
+namespace fbrt::mouse_device {
 
 namespace {
 
@@ -31,4 +31,4 @@ int open() {
 
 int read_packet(int fd, std::uint8_t* packet) { return static_cast<int>(::read(fd, packet, 3)); }
 
-}  // namespace fbrt::mouse
+}  // namespace fbrt::mouse_device

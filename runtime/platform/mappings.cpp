@@ -1,9 +1,9 @@
-#include "platform/memory.h"
+#include "platform/mappings.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
 
-namespace fbrt::memory {
+namespace fbrt::mappings {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::uint64_t limit_of(int resource) {
 std::uint64_t address_space_limit() { return limit_of(RLIMIT_AS); }
 std::uint64_t data_limit() { return limit_of(RLIMIT_DATA); }
 
-}  // namespace fbrt::memory
+}  // namespace fbrt::mappings

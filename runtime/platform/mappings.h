@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fbrt::memory {
+namespace fbrt::mappings {
 
 // Reserves `bytes` of address space that is neither accessible nor committed.
 // nullptr when the kernel refuses (errno says why).
@@ -52,4 +52,4 @@ std::uint64_t address_space_limit();
 // The same for the process's data (`ulimit -d`).
 std::uint64_t data_limit();
 
-}  // namespace fbrt::memory
+}  // namespace fbrt::mappings

@@ -1,13 +1,10 @@
 // In-process stand-ins for the terminal: standard input replaced by a pipe
-// that the test types into, and standard output captured around a call
-// (support/stdout_of.h).
+// that the test types into or fills at once, and standard output captured
+// around a call (support/stdout_of.h).
 // Pipes answer FIONREAD like a terminal, so the key-waiting test and escape
 // sequence decoding work on them; closing the typing end is end of input.
 #pragma once
 
-#include <unistd.h>
-
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,34 +12,26 @@
 
 namespace fbrt::test {
 
+// Replaces descriptor 0 with a new pipe holding `bytes`, its writing end
+// closed: reads end with the end of input once the bytes are used up. Every
+// byte is waiting before the first read, as a terminal delivers a key's
+// whole sequence together. Throws std::runtime_error when it cannot.
+void feed_stdin(std::string_view bytes);
+
+// Standard input replaced by a pipe for the object's lifetime, and put back
+// after it.
 class FakeTerminal {
  public:
-  FakeTerminal() {
-    saved_in_ = dup(0);
-    int fds[2];
-    if (pipe(fds) == 0) {
-      dup2(fds[0], 0);
-      close(fds[0]);
-      typing_ = fds[1];
-    }
-  }
-  ~FakeTerminal() {
-    end_input();
-    dup2(saved_in_, 0);
-    close(saved_in_);
-  }
+  FakeTerminal();
+  ~FakeTerminal();
   FakeTerminal(const FakeTerminal&) = delete;
   FakeTerminal& operator=(const FakeTerminal&) = delete;
 
   // Everything typed is waiting at once, as a key's escape sequence is.
-  void type(std::string_view bytes) {
-    if (write(typing_, bytes.data(), bytes.size()) < 0) typing_ = -1;
-  }
-
-  void end_input() {
-    if (typing_ >= 0) close(typing_);
-    typing_ = -1;
-  }
+  void type(std::string_view bytes);
+  void end_input();
+  // A new pipe that holds `bytes` and then ends (feed_stdin).
+  void feed(std::string_view bytes);
 
   // Runs f with standard output captured; returns what it wrote.
   static std::string output_of(const std::function<void()>& f) { return test::output_of(f); }
