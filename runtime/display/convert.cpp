@@ -104,7 +104,8 @@ struct From565To8 {
   std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const {
     const std::uint16_t v = load<std::uint16_t>(s + 2 * x);
     const auto r = static_cast<std::uint16_t>((v >> 8 & 0xF8) | v >> 13);
-    const auto g = static_cast<std::uint16_t>((v << 5 & 0xFC00) | (v >> 1 & 0x300));  // at 8
+    // Green already in the upper byte of the low half.
+    const auto g = static_cast<std::uint16_t>((v << 5 & 0xFC00) | (v >> 1 & 0x300));
     const auto b = static_cast<std::uint16_t>((v << 3 & 0xF8) | (v >> 2 & 7));
     if constexpr (RedHigh)
       return std::uint32_t{r} << 16 | static_cast<std::uint16_t>(g | b);
@@ -385,7 +386,9 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
   // A row is converted in a buffer that stays in the processor's cache and
   // copied from there to every display row that shows it: the copy writes
   // the display memory in whole cache lines, where stores of single pixels
-  // would each wait for the line to be fetched first.
+  // would each wait for the line to be fetched first. The vectorised loops
+  // at 1x and below store whole vectors in order as the copy does, and
+  // write the display row themselves (direct_rows_).
   std::uint32_t made_from = height_;
   for (std::uint32_t y = 0; y < placement_.height; ++y) {
     const std::uint32_t sy = source_row(y);
