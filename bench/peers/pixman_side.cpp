@@ -34,10 +34,10 @@ struct State {
     page.resize((presentation_page(pr).size() + 3) / 4);
     std::memcpy(page.data(), presentation_page(pr).data(), presentation_page(pr).size());
     frame.resize((std::size_t(pr.display_width) * pr.display_height * at.bytes + 3) / 4);
-    src = pixman_image_create_bits(format_of(pr.source_bits), pr.width, pr.height,
-                                   page.data(), pr.width * (pr.source_bits / 8));
-    dst = pixman_image_create_bits(format_of(pr.device_bits), pr.display_width,
-                                   pr.display_height, frame.data(), pr.display_width * at.bytes);
+    src = pixman_image_create_bits(format_of(pr.source_bits), pr.width, pr.height, page.data(),
+                                   pr.width * (pr.source_bits / 8));
+    dst = pixman_image_create_bits(format_of(pr.device_bits), pr.display_width, pr.display_height,
+                                   frame.data(), pr.display_width * at.bytes);
     if (pr.source_bits == 8) {
       indexed = std::make_unique<pixman_indexed_t>();
       indexed->color = 1;
@@ -79,8 +79,8 @@ Contender pixman_presenting(const Presentation& p) {
               },
               [s] {
                 const auto* b = reinterpret_cast<const std::uint8_t*>(s->frame.data());
-                Pixels px(b, b + std::size_t(s->p.display_width) * s->p.display_height *
-                                     s->at.bytes);
+                Pixels px(b,
+                          b + std::size_t(s->p.display_width) * s->p.display_height * s->at.bytes);
                 return colour_bits(std::move(px), s->p);
               }};
   c.width = p.display_width;

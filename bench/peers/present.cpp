@@ -47,9 +47,9 @@ std::string name_of(const Presentation& p) {
 
 std::vector<Presentation> presentations() {
   return {
-      {640, 480, 8, 16},   {640, 480, 8, 32},   {320, 200, 8, 16},   {1024, 768, 16, 32},
-      {1024, 768, 32, 16}, {640, 480, 32, 16},  {640, 480, 16, 32},  {320, 200, 16, 32},
-      {320, 200, 32, 16},  {640, 480, 16, 24},  {1024, 768, 32, 24}, {640, 480, 32, 32},
+      {640, 480, 8, 16},   {640, 480, 8, 32},  {320, 200, 8, 16},   {1024, 768, 16, 32},
+      {1024, 768, 32, 16}, {640, 480, 32, 16}, {640, 480, 16, 32},  {320, 200, 16, 32},
+      {320, 200, 32, 16},  {640, 480, 16, 24}, {1024, 768, 32, 24}, {640, 480, 32, 32},
   };
 }
 
@@ -75,8 +75,12 @@ std::uint32_t presentation_register(int i) {
 Placed placed(const Presentation& p) {
   const int k = std::min(p.display_width / p.width, p.display_height / p.height);
   const int bytes = p.device_bits / 8;
-  return {k, (p.display_width - p.width * k) / 2, (p.display_height - p.height * k) / 2,
-          p.width * k, p.height * k, bytes};
+  return {k,
+          (p.display_width - p.width * k) / 2,
+          (p.display_height - p.height * k) / 2,
+          p.width * k,
+          p.height * k,
+          bytes};
 }
 
 Pixels colour_bits(Pixels frame, const Presentation& p) {
@@ -109,8 +113,7 @@ Contender fbrt_presenting(const Presentation& p) {
     std::atomic<int> halt{0};
   };
   auto s = std::make_shared<State>(p);
-  Contender c{"fbrt",
-              "Converter::write",
+  Contender c{"fbrt", "Converter::write",
               [s] { std::fill(s->frame.bytes.begin(), s->frame.bytes.end(), 0); },
               [s] {
                 s->conv.write(s->page, nullptr, nullptr, s->frame.bytes.data(), s->frame.line,
@@ -125,8 +128,7 @@ Contender fbrt_presenting(const Presentation& p) {
 Contender memset_presenting(const Presentation& p) {
   auto f = std::make_shared<Frame>(p);
   const Placed at = placed(p);
-  Contender c{kRowsMemset, "memset",
-              [f] { std::fill(f->bytes.begin(), f->bytes.end(), 0); },
+  Contender c{kRowsMemset, "memset", [f] { std::fill(f->bytes.begin(), f->bytes.end(), 0); },
               [f, at] {
                 std::uint8_t* row = f->bytes.data() + std::size_t(at.top) * f->line +
                                     std::size_t(at.left) * at.bytes;

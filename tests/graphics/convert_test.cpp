@@ -2,6 +2,8 @@
 // the conversion rule written out here on its own: each source depth onto
 // each kind of device fields, at 1x, 2x, the larger factors and below 1x,
 // on odd display sizes and row widths that leave vector loops a tail.
+#include "display/convert.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "display/convert.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ std::string first_fault(const Converter& conv, const std::vector<std::uint8_t>& 
       }
       if (got != want)
         return "byte " + std::to_string(b % bpp) + " of (" + std::to_string(X) + ", " +
-               std::to_string(Y) + ") is " + std::to_string(got) + ", not " +
-               std::to_string(want) + (inside ? "" : " (outside the picture)");
+               std::to_string(Y) + ") is " + std::to_string(got) + ", not " + std::to_string(want) +
+               (inside ? "" : " (outside the picture)");
     }
   return "";
 }
