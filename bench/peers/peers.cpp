@@ -1,7 +1,8 @@
 // The peer comparison's driver: checks that every library leaves the same
 // pixels for each workload, then times all of them interleaved on one
 // pinned core and prints, per workload, fbrt's median time against the best
-// peer's. FBRT_PEERS_ROUNDS sets the number of rounds (default 15),
+// peer's, and per presentation fbrt's against a memset of the rows it
+// writes and pixman's. FBRT_PEERS_ROUNDS sets the number of rounds (default 15),
 // FBRT_BENCH_CPU the core (default the one it starts on), FBRT_PEERS_ONLY a
 // word that the workloads to run have in their names.
 #include "peers.h"
@@ -93,38 +94,51 @@ std::vector<Row> rows() {
   return r;
 }
 
-// Where two screens first differ, or an empty text.
-std::string difference(const Pixels& want, const Pixels& got) {
+// A presentation: fbrt, the memset it is measured against, and pixman.
+struct PresentRow {
+  explicit PresentRow(const Presentation& p) : name(name_of(p)) {
+    entries.emplace_back(fbrt_presenting(p));
+    entries.emplace_back(memset_presenting(p));
+    entries.emplace_back(pixman_presenting(p));
+  }
+  std::string name;
+  std::vector<Entry> entries;  // fbrt, memset, pixman
+};
+
+// Where two screens of `width` pixels a row first differ, or an empty text.
+std::string difference(const Pixels& want, const Pixels& got, int width, int height) {
   if (want.size() != got.size()) return "a screen of another size";
-  const std::size_t bytes = want.size() / (std::size_t{kWidth} * kHeight);
+  const std::size_t bytes = want.size() / (std::size_t(width) * height);
+  const auto w = static_cast<std::size_t>(width);
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (want[i] == got[i]) continue;
     const std::size_t pixel = i / bytes;
     char buf[96];
-    std::snprintf(buf, sizeof buf, "pixels differ first at (%zu, %zu)", pixel % kWidth,
-                  pixel / kWidth);
+    std::snprintf(buf, sizeof buf, "pixels differ first at (%zu, %zu)", pixel % w, pixel / w);
     return buf;
   }
   return "";
 }
 
-// Each peer against fbrt on the same workload. The clock's pass reads the
-// time, so a check that falls across a change of second is made again.
+// `e` against `ref` on the same workload; a workload that reads the time may
+// fall across a change of second, and is checked again.
+void check_against(Entry& ref, Entry& e) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ref.c.prepare();
+    ref.c.draw();
+    const Pixels want = ref.c.pixels();
+    e.c.prepare();
+    e.c.draw();
+    e.excluded = difference(want, e.c.pixels(), e.c.width, e.c.height);
+    if (e.excluded.empty()) break;
+  }
+}
+
+// Each peer against fbrt on the same workload.
 void check(Row& row) {
   if (row.against_class24) return;
-  for (std::size_t i = 1; i < row.entries.size(); ++i) {
-    Entry& e = row.entries[i];
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Entry& ref = row.entries[0];
-      ref.c.prepare();
-      ref.c.draw();
-      const Pixels want = ref.c.pixels();
-      e.c.prepare();
-      e.c.draw();
-      e.excluded = difference(want, e.c.pixels());
-      if (e.excluded.empty()) break;
-    }
-  }
+  for (std::size_t i = 1; i < row.entries.size(); ++i)
+    check_against(row.entries[0], row.entries[i]);
 }
 
 // Enough draws for a sample of about 4 ms.
@@ -226,9 +240,16 @@ int main() {
   const char* only = std::getenv("FBRT_PEERS_ONLY");
   if (only && *only)
     std::erase_if(table, [only](const Row& r) { return r.name.find(only) == std::string::npos; });
+  std::vector<PresentRow> shown;
+  for (const Presentation& p : presentations())
+    if (!only || !*only || name_of(p).find(only) != std::string::npos) shown.emplace_back(p);
   for (Row& row : table) check(row);
+  for (PresentRow& row : shown) check_against(row.entries[0], row.entries[2]);
   std::vector<Entry*> timed;
   for (Row& row : table)
+    for (Entry& e : row.entries)
+      if (e.excluded.empty()) timed.push_back(&e);
+  for (PresentRow& row : shown)
     for (Entry& e : row.entries)
       if (e.excluded.empty()) timed.push_back(&e);
   for (Entry* e : timed) calibrate(*e);
@@ -297,6 +318,24 @@ int main() {
     print_row(name, median(part == 0 ? mine->whole : mine->first_point),
               best->p.library + " program", median(part == 0 ? best->whole : best->first_point),
               1.0);
+  }
+
+  if (!shown.empty())
+    std::printf("\n%-40s %10s %10s %7s %10s %7s  %s\n", "presentation on 1920x1080 (median)",
+                "fbrt", "memset", "/memset", "pixman", "/fbrt", "targets: <= 2, >= 1");
+  for (const PresentRow& row : shown) {
+    const double mine = median(row.entries[0].samples), floor = median(row.entries[1].samples);
+    const Entry& px = row.entries[2];
+    const double ratio = mine / floor;
+    if (!px.excluded.empty()) {
+      std::printf("%-40s %10s %10s %7.2f  pixman left out: %s\n", row.name.c_str(),
+                  duration(mine).c_str(), duration(floor).c_str(), ratio, px.excluded.c_str());
+      continue;
+    }
+    const double theirs = median(px.samples);
+    std::printf("%-40s %10s %10s %7.2f %10s %7.2f  %s\n", row.name.c_str(), duration(mine).c_str(),
+                duration(floor).c_str(), ratio, duration(theirs).c_str(), theirs / mine,
+                ratio <= 2.0 && theirs >= mine ? "met" : "MISSED");
   }
 
   std::printf("\nevery contender (median):\n");

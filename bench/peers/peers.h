@@ -1,8 +1,9 @@
 // The peer comparison: the same drawing workloads through fbrt, an SDL2
 // software surface, the SDL2 software renderer and an Allegro 4 memory
-// bitmap. Every workload is defined here once, so that each library draws
-// exactly the same pixels; peers.cpp checks that they do before it times
-// them.
+// bitmap, and the presentation of emulated screens through fbrt's converter
+// and pixman. Every workload is defined here once, so that each library
+// draws exactly the same pixels; peers.cpp checks that they do before it
+// times them.
 #pragma once
 
 #include <cstdint>
@@ -112,6 +113,8 @@ struct Contender {
   std::function<void()> prepare;
   std::function<void()> draw;
   std::function<Pixels()> pixels;
+  // The screen `pixels` reads, for saying where two of them differ.
+  int width = kWidth, height = kHeight;
 };
 
 // The contenders of each library for a workload; a library that cannot do
@@ -130,6 +133,42 @@ Contender fbrt_opaque32(Work w);
 // costs at the least. It is never counted as a peer.
 inline const char* const kCallFloor = "call floor";
 Contender call_floor(Work w);
+
+// An emulated screen presented on a display of its own size and format: a
+// whole frame of a `width` x `height` page at `source_bits` (8: palette
+// indices, 16: 5:6:5, 32: 0xAARRGGBB) converted to a display of
+// `device_bits` (16: 5:6:5, 24 and 32: 8:8:8), enlarged by the largest whole
+// factor that fits, centred. Every contender reads the same page and palette
+// (present.cpp) and writes the same picture.
+struct Presentation {
+  int width, height, source_bits;
+  int device_bits;
+  int display_width = 1920, display_height = 1080;
+};
+std::string name_of(const Presentation& p);
+std::vector<Presentation> presentations();
+// The page's bytes, rows of width x source_bits / 8.
+const std::vector<std::uint8_t>& presentation_page(const Presentation& p);
+// Palette register i as 8-bit components, 0xRRGGBB; fbrt's colour map holds
+// each component c as c * 257.
+std::uint32_t presentation_register(int i);
+// The picture's place on the display, and the bytes of a display pixel;
+// `pixels` of every contender is the whole display frame, row by row, with
+// the bits no colour field covers cleared (the display ignores them).
+struct Placed {
+  int factor, left, top, width, height, bytes;
+};
+Placed placed(const Presentation& p);
+Pixels colour_bits(Pixels frame, const Presentation& p);
+
+// fbrt's converter writing the whole frame, and a memset of the display rows
+// it writes: the least a frame can cost, the baseline (not a peer).
+Contender fbrt_presenting(const Presentation& p);
+inline const char* const kRowsMemset = "memset of the rows";
+Contender memset_presenting(const Presentation& p);
+// pixman_image_composite32 with PIXMAN_OP_SRC, a nearest filter and a scale
+// transform.
+Contender pixman_presenting(const Presentation& p);
 
 // Whole programs, each started on a pseudo-terminal and timed to the byte
 // it writes after its first point or to its end.

@@ -32,44 +32,113 @@ T load(const std::uint8_t* p) {
 }
 
 // The low N bytes of a pixel value, in the little-endian order the display
-// reads them.
-template <std::size_t N>
-void store(std::uint8_t* p, std::uint32_t v) {
-  std::memcpy(p, &v, N);
+// reads them. Two bytes are stored as a value of that size, which the
+// vectoriser narrows to once.
+template <std::size_t N, class V>
+void store(std::uint8_t* p, V v) {
+  if constexpr (N == 2) {
+    const auto low = static_cast<std::uint16_t>(v);
+    std::memcpy(p, &low, 2);
+  } else {
+    const auto word = static_cast<std::uint32_t>(v);
+    std::memcpy(p, &word, N);
+  }
 }
 
-struct Source {
-  const std::uint32_t* lut;
-  FieldShifts f;
-};
-
-struct FromPalette : Source {
-  std::uint32_t operator()(const std::uint8_t* s, std::uint32_t x) const { return lut[s[x]]; }
-};
-
+// The general conversions, through the shifts of the device's fields: the
+// results every faster loop below gives, and what the tables are made of.
 // 5:6:5 components widen to 8 bits by repeating their top bits.
-struct From565 : Source {
-  std::uint32_t operator()(const std::uint8_t* s, std::uint32_t x) const {
-    const std::uint32_t v = load<std::uint16_t>(s + 2 * x);
-    const std::uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-    return pack_with(f, wide(r << 3 | r >> 2), wide(g << 2 | g >> 4), wide(b << 3 | b >> 2));
-  }
-};
+std::uint32_t general565(const FieldShifts& f, std::uint32_t v) {
+  const std::uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+  return pack_with(f, wide(r << 3 | r >> 2), wide(g << 2 | g >> 4), wide(b << 3 | b >> 2));
+}
 
-struct From8888 : Source {
-  std::uint32_t operator()(const std::uint8_t* s, std::uint32_t x) const {
-    const std::uint32_t v = load<std::uint32_t>(s + 4 * x);
-    return pack_with(f, wide((v >> 16) & 255), wide((v >> 8) & 255), wide(v & 255));
-  }
+std::uint32_t general8888(const FieldShifts& f, std::uint32_t v) {
+  return pack_with(f, wide((v >> 16) & 255), wide((v >> 8) & 255), wide(v & 255));
+}
+
+// What gives the device pixel of source pixel x of a row, from source
+// pixels of type In. Each one holds the table it reads, if any.
+struct FromPalette {
+  using In = std::uint8_t;
+  const std::uint32_t* lut;
+  std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const { return lut[s[x]]; }
 };
 
 // The device's own format: the pixel as it is.
 template <class T>
-struct Same : Source {
-  std::uint32_t operator()(const std::uint8_t* s, std::uint32_t x) const {
-    return load<T>(s + sizeof(T) * x);
+struct Same {
+  using In = T;
+  const std::uint32_t* unused;
+  T operator()(const std::uint8_t* s, std::size_t x) const { return load<T>(s + sizeof(T) * x); }
+};
+
+// Any fields, through the shares of the source pixel's bytes.
+struct Shares565 {
+  using In = std::uint16_t;
+  const std::uint32_t* t;
+  std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const {
+    const std::uint32_t v = load<std::uint16_t>(s + 2 * x);
+    return t[v & 255] | t[256 + (v >> 8)];
   }
 };
+
+struct Shares8888 {
+  using In = std::uint32_t;
+  const std::uint32_t* t;
+  std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const {
+    const std::uint32_t v = load<std::uint32_t>(s + 4 * x);
+    return t[v & 255] | t[256 + ((v >> 8) & 255)] | t[512 + ((v >> 16) & 255)];
+  }
+};
+
+// The usual pairs, with constant shifts and masks that vectorise, written
+// in 16-bit halves so that a vector holds as many pixels as it can.
+//
+// 5:6:5 to 8:8:8, red in the third byte (0xRRGGBB) or in the first: each
+// component's top bits again below it, as the general conversion does.
+template <bool RedHigh>
+struct From565To8 {
+  using In = std::uint16_t;
+  const std::uint32_t* unused;
+  std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const {
+    const std::uint16_t v = load<std::uint16_t>(s + 2 * x);
+    const auto r = static_cast<std::uint16_t>((v >> 8 & 0xF8) | v >> 13);
+    // Green already in the upper byte of the low half.
+    const auto g = static_cast<std::uint16_t>((v << 5 & 0xFC00) | (v >> 1 & 0x300));
+    const auto b = static_cast<std::uint16_t>((v << 3 & 0xF8) | (v >> 2 & 7));
+    if constexpr (RedHigh)
+      return std::uint32_t{r} << 16 | static_cast<std::uint16_t>(g | b);
+    else
+      return std::uint32_t{b} << 16 | static_cast<std::uint16_t>(g | r);
+  }
+};
+
+// 0xAARRGGBB to 5:6:5: the top bits of each component, from the pixel's
+// two halves (0xGGBB and 0xAARR).
+struct From8888To565 {
+  using In = std::uint32_t;
+  const std::uint32_t* unused;
+  std::uint16_t operator()(const std::uint8_t* s, std::size_t x) const {
+    const std::uint16_t gb = load<std::uint16_t>(s + 4 * x);
+    const std::uint16_t ar = load<std::uint16_t>(s + 4 * x + 2);
+    return static_cast<std::uint16_t>((ar << 8 & 0xF800) | (gb >> 5 & 0x7E0) | (gb >> 3 & 0x1F));
+  }
+};
+
+// 0xAARRGGBB to red in the first byte and blue in the third, top byte 0.
+struct From8888ToBgr8 {
+  using In = std::uint32_t;
+  const std::uint32_t* unused;
+  std::uint32_t operator()(const std::uint8_t* s, std::size_t x) const {
+    const std::uint32_t v = load<std::uint32_t>(s + 4 * x);
+    return (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+  }
+};
+
+template <class P>
+constexpr bool is_copy =
+    std::is_same_v<P, Same<std::uint16_t>> || std::is_same_v<P, Same<std::uint32_t>>;
 
 // Palette indices at factor 2: each index's pixel twice over from `twice`,
 // four indices read at once, the pixels stored in 8-byte words into both
@@ -119,6 +188,63 @@ void doubled_pairs(const std::uint64_t* pairs, const std::uint64_t* twice, const
   }
 }
 
+// The n pixels of a row at 1x.
+template <std::size_t N, class Pixel>
+[[gnu::always_inline]] inline void one(const Pixel& px, const std::uint8_t* __restrict src,
+                                       std::uint8_t* __restrict dst, std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x) store<N>(dst + N * x, px(src, x));
+}
+
+// 4-byte pixels as the 3 bytes of their low 24 bits, byte by byte: a pattern
+// the vectoriser turns into shuffles (and NEON's interleaving stores).
+[[gnu::always_inline]] inline void pack3(const std::uint8_t* __restrict four,
+                                         std::uint8_t* __restrict dst, std::size_t n) {
+  for (std::size_t x = 0; x < n; ++x) {
+    const std::uint32_t v = load<std::uint32_t>(four + 4 * x);
+    dst[3 * x] = static_cast<std::uint8_t>(v);
+    dst[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+    dst[3 * x + 2] = static_cast<std::uint8_t>(v >> 16);
+  }
+}
+
+// Each of the n pixels of `one` (N bytes each) as k copies: 8-byte words of
+// copies, the last one ending with the pixel's block (a block of 6 bytes,
+// 2 bytes at 3x, as two 4-byte words). The usual factors have loops of
+// their own, with a constant number of stores.
+template <std::size_t N, std::uint32_t K>
+[[gnu::always_inline]] inline void spread_by(const std::uint8_t* __restrict one,
+                                             std::uint8_t* __restrict dst, std::size_t n,
+                                             std::uint32_t k) {
+  const std::size_t block = std::size_t{K ? K : k} * N;
+  for (std::size_t x = 0; x < n; ++x, dst += block) {
+    const std::uint64_t v =
+        N == 2 ? load<std::uint16_t>(one + 2 * x) : load<std::uint32_t>(one + 4 * x);
+    const std::uint64_t words = v * (N == 2 ? 0x0001000100010001ull : 0x100000001ull);
+    if (block < 8) {
+      store<4>(dst, words);
+      store<4>(dst + block - 4, words);
+      continue;
+    }
+    for (std::size_t o = 0; o + 8 < block; o += 8) std::memcpy(dst + o, &words, 8);
+    std::memcpy(dst + block - 8, &words, 8);
+  }
+}
+
+template <std::size_t N>
+[[gnu::always_inline]] inline void spread(const std::uint8_t* one, std::uint8_t* dst, std::size_t n,
+                                          std::uint32_t k) {
+  switch (k) {
+    case 3:
+      return spread_by<N, 3>(one, dst, n, k);
+    case 4:
+      return spread_by<N, 4>(one, dst, n, k);
+    case 5:
+      return spread_by<N, 5>(one, dst, n, k);
+    default:
+      return spread_by<N, 0>(one, dst, n, k);
+  }
+}
+
 bool is(const fb_bitfield& b, std::uint32_t offset, std::uint32_t length) {
   return b.offset == offset && b.length == length;
 }
@@ -162,6 +288,10 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
       shifts_(shifts_of(device)),
       placement_(place(width, height, display_w, display_h)) {
   made_.resize(std::size_t{placement_.width} * device.bytes_per_pixel + 8);
+  // A row at 1x or the gathered source pixels of one below it, then the
+  // picture's row at 4 bytes a pixel for a 3-byte device.
+  four_at_ = 4 * std::max(width, placement_.width) + 8;
+  spare_.resize(four_at_ + 4 * std::size_t{placement_.width} + 8);
   if (placement_.factor == 0) {
     columns_.resize(placement_.width);
     for (std::uint32_t x = 0; x < placement_.width; ++x)
@@ -177,15 +307,59 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
   // The display's own format at 1x: rows are copied as they are.
   same_rows_ = placement_.factor == 1 &&
                ((src_bpp_ == 2 && out == 2 && rgb565) || (src_bpp_ == 4 && out == 4 && xrgb8888));
-  const auto by_output = [out]<class Pixel>(Pixel) {
-    return out == 2 ? choose<2, Pixel>() : out == 3 ? choose<3, Pixel>() : choose<4, Pixel>();
-  };
+  const Scale scale = placement_.factor == 0   ? Scale::down
+                      : placement_.factor == 1 ? Scale::one
+                      : placement_.factor == 2 ? Scale::two
+                                               : Scale::many;
   if (src_bpp_ == 1)
-    convert_ = by_output(FromPalette{});
-  else if (src_bpp_ == 2)
-    convert_ = out == 2 && rgb565 ? choose<2, Same<std::uint16_t>>() : by_output(From565{});
+    convert_ = out == 2   ? choose<2, FromPalette>(scale)
+               : out == 3 ? choose<3, FromPalette>(scale)
+                          : choose<4, FromPalette>(scale);
   else
-    convert_ = out == 4 && xrgb8888 ? choose<4, Same<std::uint32_t>>() : by_output(From8888{});
+    convert_ = choose_direct(scale);
+}
+
+Converter::Fn Converter::choose_direct(Scale scale) {
+  const PixelFormat& d = device_;
+  const std::uint32_t out = d.bytes_per_pixel;
+  const bool rgb565 = is(d.red, 11, 5) && is(d.green, 5, 6) && is(d.blue, 0, 5);
+  const bool rgb8 = is(d.red, 16, 8) && is(d.green, 8, 8) && is(d.blue, 0, 8);
+  const bool bgr8 = is(d.red, 0, 8) && is(d.green, 8, 8) && is(d.blue, 16, 8);
+  // The loops of the usual pairs store whole vectors in order, as a copy
+  // would: at 1x and below they write the display row themselves. The
+  // general tables' loop stores single pixels, and goes through made_.
+  direct_rows_ = placement_.factor <= 1;
+  if (src_bpp_ == 2) {
+    if (out == 2 && rgb565) return choose<2, Same<std::uint16_t>>(scale);
+    if (out == 4 && rgb8) return choose<4, From565To8<true>>(scale);
+    if (out == 4 && bgr8) return choose<4, From565To8<false>>(scale);
+    if (out == 3 && rgb8) return choose<3, From565To8<true>>(scale);
+    if (out == 3 && bgr8) return choose<3, From565To8<false>>(scale);
+    direct_rows_ = false;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      shares_[i] = general565(shifts_, i);
+      shares_[256 + i] = general565(shifts_, i << 8);
+    }
+    return out == 2   ? choose<2, Shares565>(scale)
+           : out == 3 ? choose<3, Shares565>(scale)
+                      : choose<4, Shares565>(scale);
+  }
+  // The whole 32-bit pixel, its unused top byte too; at 3 bytes its low
+  // three are the 8:8:8 pixel.
+  if ((out == 4 || out == 3) && rgb8)
+    return out == 4 ? choose<4, Same<std::uint32_t>>(scale) : choose<3, Same<std::uint32_t>>(scale);
+  if (out == 2 && rgb565) return choose<2, From8888To565>(scale);
+  if (out == 4 && bgr8) return choose<4, From8888ToBgr8>(scale);
+  if (out == 3 && bgr8) return choose<3, From8888ToBgr8>(scale);
+  direct_rows_ = false;
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    shares_[i] = general8888(shifts_, i);
+    shares_[256 + i] = general8888(shifts_, i << 8);
+    shares_[512 + i] = general8888(shifts_, i << 16);
+  }
+  return out == 2   ? choose<2, Shares8888>(scale)
+         : out == 3 ? choose<3, Shares8888>(scale)
+                    : choose<4, Shares8888>(scale);
 }
 
 void Converter::set_palette(const Palette& p) {
@@ -212,7 +386,9 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
   // A row is converted in a buffer that stays in the processor's cache and
   // copied from there to every display row that shows it: the copy writes
   // the display memory in whole cache lines, where stores of single pixels
-  // would each wait for the line to be fetched first.
+  // would each wait for the line to be fetched first. The vectorised loops
+  // at 1x and below store whole vectors in order as the copy does, and
+  // write the display row themselves (direct_rows_).
   std::uint32_t made_from = height_;
   for (std::uint32_t y = 0; y < placement_.height; ++y) {
     const std::uint32_t sy = source_row(y);
@@ -236,6 +412,8 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
     }
     if (same_rows_) {
       std::memcpy(dst, source + std::size_t{sy} * row_bytes, picture);
+    } else if (direct_rows_) {
+      row(source + std::size_t{sy} * row_bytes, dst);
     } else {
       if (made_from != sy) row(source + std::size_t{sy} * row_bytes, made_.data());
       std::memcpy(dst, made_.data(), picture);
@@ -251,46 +429,101 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
 }
 
 template <std::size_t N, class Pixel>
-Converter::Fn Converter::choose() {
-  return &Converter::convert<N, Pixel>;
+Converter::Fn Converter::choose(Scale s) {
+#if FBRT_CONVERT_AVX2
+  __builtin_cpu_init();
+  if (take_avx2 && __builtin_cpu_supports("avx2")) {
+    switch (s) {
+      case Scale::down:
+        return &Converter::convert_avx2<N, Pixel, Scale::down>;
+      case Scale::one:
+        return &Converter::convert_avx2<N, Pixel, Scale::one>;
+      case Scale::two:
+        return &Converter::convert_avx2<N, Pixel, Scale::two>;
+      case Scale::many:
+        return &Converter::convert_avx2<N, Pixel, Scale::many>;
+    }
+  }
+#endif
+  switch (s) {
+    case Scale::down:
+      return &Converter::convert<N, Pixel, Scale::down>;
+    case Scale::one:
+      return &Converter::convert<N, Pixel, Scale::one>;
+    case Scale::two:
+      return &Converter::convert<N, Pixel, Scale::two>;
+    case Scale::many:
+      break;
+  }
+  return &Converter::convert<N, Pixel, Scale::many>;
 }
 
-// One display row of the picture. A factor of 1 or 2 (the clock's modes on
-// the usual monitors) gets a loop of its own so the compiler can unroll it.
-template <std::size_t N, class Pixel>
+template <std::size_t N, class Pixel, Converter::Scale S>
 void Converter::convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst) {
-  const Pixel px{{c.lut_, c.shifts_}};
-  const std::uint32_t w = c.width_;
-  switch (c.placement_.factor) {
-    case 0:
-      for (std::uint32_t x = 0; x < c.placement_.width; ++x)
-        store<N>(dst + x * N, px(src, c.columns_[x]));
-      break;
-    case 1:
-      if constexpr (std::is_same_v<Pixel, Same<std::uint16_t>> ||
-                    std::is_same_v<Pixel, Same<std::uint32_t>>)
-        std::memcpy(dst, src, std::size_t{w} * N);
-      else
-        for (std::uint32_t x = 0; x < w; ++x) store<N>(dst + x * N, px(src, x));
-      break;
-    case 2:
-      if constexpr (std::is_same_v<Pixel, FromPalette> && (N == 2 || N == 4)) {
-        doubled<N>(c.twice_, src, dst, dst, w);
-        break;
-      }
-      for (std::uint32_t x = 0; x < w; ++x) {
-        const std::uint32_t v = px(src, x);
-        store<N>(dst + 2 * x * N, v);
-        store<N>(dst + (2 * x + 1) * N, v);
-      }
-      break;
-    default: {
-      const std::uint32_t k = c.placement_.factor;
-      for (std::uint32_t x = 0; x < w; ++x) {
-        const std::uint32_t v = px(src, x);
-        for (std::uint32_t j = 0; j < k; ++j, dst += N) store<N>(dst, v);
-      }
+  rows<N, Pixel, S>(c, src, dst);
+}
+
+#if FBRT_CONVERT_AVX2
+template <std::size_t N, class Pixel, Converter::Scale S>
+[[gnu::target("avx2")]] void Converter::convert_avx2(const Converter& c, const std::uint8_t* src,
+                                                     std::uint8_t* dst) {
+  rows<N, Pixel, S>(c, src, dst);
+}
+#endif
+
+// One display row of the picture: a loop for each way of laying a row out,
+// each with the pixel conversion inline, so that the compiler vectorises
+// the ones of constant shifts. Indices are as wide as a pointer: the
+// vectoriser cannot prove that a 32-bit index times the pixel size does not
+// wrap.
+template <std::size_t N, class Pixel, Converter::Scale S>
+[[gnu::always_inline]] inline void Converter::rows(const Converter& c,
+                                                   const std::uint8_t* __restrict src,
+                                                   std::uint8_t* __restrict dst) {
+  using In = typename Pixel::In;
+  constexpr bool palette = std::is_same_v<Pixel, FromPalette>;
+  const Pixel px{c.src_bpp_ == 1 ? c.lut_ : c.shares_};
+  const std::size_t w = c.width_, width = c.placement_.width;
+  std::uint8_t* const spare = c.spare_.data();
+  if constexpr (N == 3) {
+    // 3-byte pixels are made as 4-byte ones and then packed: the packing
+    // loop vectorises, stores of 3 bytes do not.
+    if constexpr (S == Scale::one && is_copy<Pixel>) {
+      pack3(src, dst, w);
+    } else {
+      std::uint8_t* four = spare + c.four_at_;
+      rows<4, Pixel, S>(c, src, four);
+      pack3(four, dst, width);
     }
+  } else if constexpr (S == Scale::down) {
+    const std::uint32_t* column = c.columns_.data();
+    if constexpr (palette) {
+      for (std::size_t x = 0; x < width; ++x) store<N>(dst + N * x, px(src, column[x]));
+    } else {
+      // The source pixels of the picture's columns, then converted as a row.
+      for (std::size_t x = 0; x < width; ++x)
+        std::memcpy(spare + sizeof(In) * x, src + sizeof(In) * column[x], sizeof(In));
+      one<N>(px, spare, dst, width);
+    }
+  } else if constexpr (S == Scale::one) {
+    if constexpr (is_copy<Pixel>)
+      std::memcpy(dst, src, w * N);
+    else
+      one<N>(px, src, dst, w);
+  } else if constexpr (S == Scale::two) {
+    if (palette && c.device_.bytes_per_pixel == N) {
+      doubled<N>(c.twice_, src, dst, dst, c.width_);
+      return;
+    }
+    for (std::size_t x = 0; x < w; ++x) {
+      const auto v = px(src, x);
+      store<N>(dst + 2 * N * x, v);
+      store<N>(dst + 2 * N * x + N, v);
+    }
+  } else {
+    // The row at 1x, then each pixel spread over the factor's copies.
+    one<N>(px, src, spare, w);
+    spread<N>(spare, dst, w, c.placement_.factor);
   }
 }
 

@@ -9,6 +9,14 @@
 
 #include "platform/pixel_format.h"
 
+// The converter's loops are also compiled for AVX2 on x86-64 (GCC and
+// Clang), and taken where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FBRT_CONVERT_AVX2 1
+#else
+#define FBRT_CONVERT_AVX2 0
+#endif
+
 namespace fbrt::present {
 
 // Where a w x h picture lands on a W x H display. With `factor` >= 1 every
@@ -74,12 +82,34 @@ class Converter {
   Written write(const std::uint8_t* source, const std::uint8_t* marked, const std::uint8_t* also,
                 std::uint8_t* frame, std::uint32_t line, const std::atomic<int>& halt) const;
 
+#if FBRT_CONVERT_AVX2
+  // Whether converters made from now on take the loops compiled for AVX2
+  // where the processor has it; false makes them take the others, for the
+  // tests of those on such a processor.
+  static inline bool take_avx2 = true;
+#endif
+
  private:
   using Fn = void (*)(const Converter&, const std::uint8_t*, std::uint8_t*);
+  // How a row is laid out across the display: scaled below 1x, as it is,
+  // doubled, or by a larger factor.
+  enum class Scale { down, one, two, many };
+  // The loop of a row for device pixels of N bytes, each made by Pixel,
+  // laid out as S says; on x86-64 compiled twice, for the processors with
+  // AVX2 and for the others, and chosen by the processor.
   template <std::size_t N, class Pixel>
-  static Fn choose();
-  template <std::size_t N, class Pixel>
+  static Fn choose(Scale s);
+  template <std::size_t N, class Pixel, Scale S>
+  static void rows(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
+  template <std::size_t N, class Pixel, Scale S>
   static void convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
+#if FBRT_CONVERT_AVX2
+  template <std::size_t N, class Pixel, Scale S>
+  static void convert_avx2(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
+#endif
+  // A direct-colour source onto the device's fields: the loop of a pixel
+  // format the compiler knows, or of the general tables.
+  Fn choose_direct(Scale s);
 
   std::uint32_t width_, height_, src_bpp_;
   PixelFormat device_;
@@ -87,7 +117,15 @@ class Converter {
   Placement placement_;
   std::vector<std::uint32_t> columns_;      // source column of each picture column when scaled down
   mutable std::vector<std::uint8_t> made_;  // the display row converted last
+  // Rows on the way to a display row (see rows()), the second from four_at_.
+  mutable std::vector<std::uint8_t> spare_;
+  std::size_t four_at_ = 0;
   std::uint32_t lut_[256] = {};
+  // A direct-colour source onto fields of no loop of their own: each byte
+  // of the source pixel's share of the device pixel, 256 entries a byte,
+  // lowest byte first (a device pixel is the OR of its bytes' shares, since
+  // each of its bits is a copy of one source bit).
+  std::uint32_t shares_[3 * 256] = {};
   // Each register's device pixel twice over, for the factor 2 of the
   // clock's modes on the usual monitors: one store a source pixel.
   std::uint64_t twice_[256] = {};
@@ -99,6 +137,8 @@ class Converter {
   std::vector<std::uint64_t> pairs_;
   // The display's own format at 1x: a row is copied from the source as it is.
   bool same_rows_ = false;
+  // A row converted straight into the display row, not through made_.
+  bool direct_rows_ = false;
 };
 
 }  // namespace fbrt::present
