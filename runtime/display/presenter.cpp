@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);  // 60 a second at most
-constexpr auto kFullCompare = std::chrono::milliseconds(kFullCompareMs);
+std::atomic<int> full_compare_ms{kFullCompareMs};
 // A vertical blank that comes sooner than this, or later, is not a display's
 // retrace (a driver without one returns at once or times out).
 constexpr auto kVblankMin = std::chrono::milliseconds(4);
@@ -68,6 +68,9 @@ struct State {
   // Counts the requests; the thread sleeps on it as a futex, which a
   // request (also from a signal handler) wakes.
   std::atomic<std::uint32_t> wake_word{0};
+  std::atomic<std::uint64_t> looks{0};
+  std::atomic<std::uint64_t> frames{0};
+  std::atomic<bool> asleep{false};
 
   // The thread's own.
   pthread_t thread{};
@@ -184,6 +187,7 @@ Frame present_frame(State& s, Look how) {
     s.out->show(0, s.out->height());
   else
     s.out->show(w.top, w.bottom);
+  s.frames.fetch_add(1);
   if (two) s.before.assign(s.changed.begin(), s.changed.end());
   return f;
 }
@@ -244,7 +248,14 @@ void* run(void*) {
   Rest rest = Rest::awake;
   unsigned vain = 0;  // frames in a row whose records came to nothing
   s.clear_frames = s.out->frames();
-  auto next_full = Clock::now() + kFullCompare;
+  const auto period = [] {
+    const int ms = full_compare_ms.load();
+    // Never: as far ahead as a steady clock's time can be.
+    return ms > 0 ? Clock::duration(std::chrono::milliseconds(ms))
+                  : Clock::duration(std::chrono::hours(24 * 365));
+  };
+  auto next_full = Clock::now() + period();
+  int period_ms = full_compare_ms.load();
   std::uint32_t seen = s.wake_word.load();
   for (std::uint64_t n = 0;; ++n) {
     // The first frame goes out at once; the display's rate is found after it.
@@ -274,8 +285,12 @@ void* run(void*) {
       s.clear_frames = s.out->frames();
     }
     const auto now = Clock::now();
+    if (full_compare_ms.load() != period_ms) {
+      period_ms = full_compare_ms.load();
+      next_full = now + period();
+    }
     const bool full = now >= next_full;
-    if (full || compare_all || page) next_full = now + kFullCompare;
+    if (full || compare_all || page) next_full = now + period();
     // A page flip needs only the rows where the pages differ, found by
     // comparing all of them with what is shown; a new palette changes every
     // row of a palette picture and none of any other.
@@ -304,7 +319,9 @@ void* run(void*) {
       vain = f.drawn && !f.changed && quiet_requests ? vain + 1 : 0;
     }
     s.busy.store(false);
+    s.looks.fetch_add(1);
     rest = next_rest(rest, quiet);
+    s.asleep.store(rest == Rest::asleep);
 
     {
       std::lock_guard<std::mutex> lock(s.mu);
@@ -313,6 +330,7 @@ void* run(void*) {
     s.presented.notify_all();
   }
   detail::screen_changes.asleep.store(0);
+  s.asleep.store(false);
   return nullptr;
 }
 
@@ -355,6 +373,8 @@ bool start(display::Output& out, const Source& source, std::uint32_t first_row, 
   s.first_row = first_row;
   s.halted.store(paused ? Halt::paused : presenting);
   s.again.store(false);
+  s.looks.store(0);
+  s.frames.store(0);
   detail::screen_changes.asleep.store(0);
   if (!signals::start_thread(s.thread, run, "fbrt-present")) {
     s.conv.reset();
@@ -424,6 +444,17 @@ bool wait_next() {
 void wake() {
   State& s = state();
   if (s.live.load()) wake(s);
+}
+
+void set_full_compare(int milliseconds) {
+  full_compare_ms.store(milliseconds);
+  // A sleeping thread counts the time to its next comparison anew.
+  wake();
+}
+
+Activity activity() {
+  const State& s = state();
+  return {s.looks.load(), s.frames.load(), s.asleep.load()};
 }
 
 bool halt(bool for_good) {

@@ -20,8 +20,11 @@
 
 namespace fbrt::present {
 
-// How often a still picture is compared whole, in milliseconds.
+// How often a still picture is compared whole, in milliseconds, unless
+// set_full_compare() says otherwise (0: never, for tests that must see
+// only what drawing records).
 inline constexpr int kFullCompareMs = 500;
+void set_full_compare(int milliseconds);
 
 // The memory of an emulated screen: `pages` pages of `width` x `height`
 // pixels of `bytes_per_pixel`, rows exactly width x bytes apart, from
@@ -64,6 +67,16 @@ bool wait_next();
 
 // A change was drawn while the thread slept (display/damage.h).
 void wake();
+
+// What the thread has done since it started: the times it looked at the
+// picture, the frames it wrote to the display, and whether it sleeps now
+// (with nothing drawn, until a change or the next full comparison).
+struct Activity {
+  std::uint64_t looks = 0;
+  std::uint64_t frames = 0;
+  bool asleep = false;
+};
+Activity activity();
 
 // Async-signal-safe. Stops writing to the display and returns once the
 // thread is between frames (or after a bounded wait); with `for_good` it

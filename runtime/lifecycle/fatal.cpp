@@ -1,6 +1,6 @@
 // What every signal that ends the process does before it ends it: one line
 // about a fault at an application address, then the console as the user had
-// it (terminal settings, cursor, blanking) and the subsystems' cleanups.
+// it (endings.cpp).
 // Everything here runs in a signal handler: no C library formatting, no
 // allocation, no locks.
 #include <csignal>
@@ -8,15 +8,9 @@
 
 #include "core/signals.h"
 #include "core/window.h"
-#include "devices/cursor.h"
-#include "devices/direct.h"
-#include "display/hand_over.h"
 #include "lifecycle/steps.h"
-#include "platform/descriptors.h"
-#include "platform/framebuffer_virtual.h"
 #include "platform/signal_line.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace fbrt::lifecycle {
 
@@ -41,11 +35,7 @@ void say_fault(int sig, const void* host) {
 
 void fatal(int sig, bool fault, const void* address) {
   if (fault) say_fault(sig, address);
-  terminal::restore_settings();
-  text(kShowCursor);
-  text(doblank);
-  display::give_up(display::Way::fatal);
-  fbdev::report_cut_virtual();
+  end(Ending::signal);
   run_fatal_cleanups();
 }
 

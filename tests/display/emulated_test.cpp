@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "core/dseg.h"
+#include "core/window.h"
 #include "display/display.h"
+#include "display/presenter.h"
 #include "graphics/screen.h"
 #include "graphics/setfbp.h"
 #include "support/children.h"
 #include "support/display_fit.h"
+#include "support/eventually.h"
 #include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
@@ -286,6 +289,110 @@ TEST_F(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
   EXPECT_FALSE(fbrt::display::screen_emulated());
   EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
   EXPECT_TRUE(d.geometry_as_at_start());
+}
+
+// What drawing records is all the presenter goes by: with the full
+// comparison of a still picture turned off, every drawing path of the
+// library still reaches the display, and a picture nobody draws on is not
+// looked at. Mode 0x101 lands at twice its size from (320, 60) on 1920x1080.
+class Driven : public Emulated {
+ protected:
+  void SetUp() override {
+    Emulated::SetUp();
+    if (IsSkipped()) return;
+    fbrt::present::set_full_compare(0);
+    device_.emplace("1920x1080x32", true);
+    output_of([] { intr45(0x101); });
+    ASSERT_TRUE(fbrt::display::screen_emulated());
+  }
+  void TearDown() override {
+    device_.reset();
+    fbrt::present::set_full_compare(fbrt::present::kFullCompareMs);
+  }
+  // The device pixel that shows source pixel (x, y), as 0xRRGGBB.
+  std::uint32_t shows(std::uint32_t x, std::uint32_t y) const {
+    return device_->pixels()[(60 + 2 * y) * 1920 + 320 + 2 * x] & 0xFFFFFFu;
+  }
+  static std::uint32_t colour_of(std::uint32_t reg) {
+    const fbrt::PalStruc& p = fbrt::statics.palstruc;
+    return (p.palred[reg] >> 8u) << 16 | (p.palgrn[reg] >> 8u) << 8 | p.palblu[reg] >> 8u;
+  }
+  static bool asleep() {
+    return fbrt::test::eventually([] { return fbrt::present::activity().asleep; });
+  }
+  std::optional<Device> device_;
+};
+
+TEST_F(Driven, EveryDrawingPathReachesTheDisplayByWhatItRecords) {
+  const fbrt::Addr screen = dseg.framebuf;
+  const fbrt::Addr picture = intr73(16);
+  for (int i = 0; i < 16; ++i) fbrt::poke8(picture + static_cast<fbrt::Addr>(i), 12);
+  // The mouse at (500, 100): micey counts up from the bottom edge.
+  dseg.micex = 500;
+  dseg.micey = 380;
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    std::uint32_t x, y, reg;
+  };
+  const Case cases[] = {
+      {"a point", [] { intr41(10, 20, 15); }, 10, 20, 15},
+      {"a one-row rule", [] { intr43(30, 40), intr42(70, 40, 15); }, 50, 40, 15},
+      {"a diagonal", [] { intr43(200, 50), intr42(220, 70, 15); }, 210, 60, 15},
+      {"a glyph", [] { intr69(15), intr43(100, 96), intr8(6, 219); }, 104, 104, 15},
+      {"a block copy", [picture] { intr81(300, 10, 4, 4, picture, 0); }, 302, 12, 12},
+      {"a byte fill", [screen] { intr101(screen + 200 * 640 + 400, 15, 8); }, 404, 200, 15},
+      {"a memory copy", [screen, picture] { intr100(screen + 201 * 640 + 400, picture, 8); }, 404,
+       201, 12},
+      {"a poke", [screen] { fbrt::poke8(screen + 202 * 640 + 400, 9); }, 400, 202, 9},
+      {"the clear", [] { intr40(); }, 10, 20, 0},
+      // The pointer's white fill starts one pixel right and two down of its tip.
+      {"the pointer", [] { intr77(1); }, 501, 102, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(asleep());
+    const std::uint64_t frames = fbrt::present::activity().frames;
+    c.draw();
+    EXPECT_TRUE(fbrt::test::eventually([&] { return shows(c.x, c.y) == colour_of(c.reg); }));
+    EXPECT_GT(fbrt::present::activity().frames, frames);
+  }
+}
+
+TEST_F(Driven, AStillPictureIsNotLookedAt) {
+  intr41(1, 1, 15);
+  ASSERT_TRUE(asleep());
+  const fbrt::present::Activity before = fbrt::present::activity();
+  // Nothing would wake it: the wait only gives a wrong wake-up the time
+  // to happen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const fbrt::present::Activity after = fbrt::present::activity();
+  EXPECT_EQ(after.looks, before.looks);
+  EXPECT_EQ(after.frames, before.frames);
+  EXPECT_TRUE(after.asleep);
+}
+
+// A store the library cannot see is found by the full comparison, and
+// shown at once by a wait for the retrace.
+TEST_F(Driven, AWriteAroundTheLibraryShowsAfterARetraceWaitOrAFullComparison) {
+  ASSERT_TRUE(asleep());
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 5 * 640 + 5) = 15;
+  ASSERT_EQ(intr98(), 0);
+  EXPECT_EQ(shows(5, 5), colour_of(15));
+  fbrt::present::set_full_compare(20);
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 6 * 640 + 6) = 15;
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(6, 6) == colour_of(15); }));
+}
+
+TEST_F(Driven, APageFlipAndAPaletteChangeShowWithoutAWait) {
+  intr41(7, 480 + 7, 15);
+  ASSERT_TRUE(asleep());
+  EXPECT_EQ(shows(7, 7), 0u);
+  ASSERT_EQ(intr99(1), 0);
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(7, 7) == colour_of(15); }));
+  ASSERT_TRUE(asleep());
+  ASSERT_EQ(intr90(15, 0, 0, 255), 0);
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(7, 7) == 0x0000FFu; }));
 }
 
 }  // namespace
