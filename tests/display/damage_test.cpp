@@ -42,9 +42,7 @@ TEST(Damage, MarksFindTheRowsTheyChanged) {
       {"rows wrapping at 2^32", [] { fbrt::damage::rows(0xFFFFFFF0u, 0x20); }, {}},
       // Bytes 8192.. lie in the third page, which holds rows 12 to 19.
       {"a byte", [] { fbrt::detail::changed_byte(kFirst + 2 * 4096 + 10); }, span(12, 19)},
-      {"bytes from before the screen",
-       [] { fbrt::damage::bytes(kFirst - 10, 20); },
-       span(0, 6)},
+      {"bytes from before the screen", [] { fbrt::damage::bytes(kFirst - 10, 20); }, span(0, 6)},
       {"bytes after the screen", [] { fbrt::damage::bytes(kFirst + kRowBytes * kRows, 64); }, {}},
       {"a byte below the screen", [] { fbrt::detail::changed_byte(kFirst - 1); }, {}},
       {"every byte", [] { fbrt::damage::bytes(0, 0xFFFFFFFFu); }, span(0, kRows - 1)},

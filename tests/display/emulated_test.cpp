@@ -282,13 +282,29 @@ TEST_F(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   EXPECT_EQ(d.pixels()[270 * 1920], 0x07E0u);
 }
 
+// Sizes whose products wrap past 2^32 or 2^64 are refused before anything
+// is asked of the memory: the screen is bounded scratch memory.
 TEST_F(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
-  Device d("1920x1080x16", true);
-  const std::string out = output_of([] { intr84(1046, -2, 0); });
-  EXPECT_NE(out.find("Failed to mmap."), std::string::npos);
-  EXPECT_FALSE(fbrt::display::screen_emulated());
-  EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
-  EXPECT_TRUE(d.geometry_as_at_start());
+  struct Case {
+    std::int32_t width, height, depth;
+  };
+  const Case cases[] = {
+      {1046, -2, 0},      {1518504677, 1518495823, 32},  // 2^61 bytes: a 64-bit product wraps
+      {65536, 65536, 32},                                // 2^32 pixels a page
+      {-1, -1, 8},        {8192, 8192, 32},  // fits 64 bits, not the emulated screens' bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+    Device d("1920x1080x16", true);
+    const std::string out = output_of([&] { intr84(c.width, c.height, c.depth); });
+    EXPECT_NE(out.find("Failed to mmap."), std::string::npos);
+    EXPECT_FALSE(fbrt::display::screen_emulated());
+    EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
+    EXPECT_TRUE(d.geometry_as_at_start());
+    // Drawing stays inside what there is.
+    intr41(c.width - 1, c.height - 1, 1);
+    intr40();
+  }
 }
 
 // What drawing records is all the presenter goes by: with the full
