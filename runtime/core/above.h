@@ -8,10 +8,10 @@
 #include <string_view>
 
 namespace fbrt {
-struct Statics;
-}
 
-namespace fbrt::above {
+struct Statics;
+
+namespace above {
 
 // Fills the parts of the static storage whose contents other layers own: the
 // built-in fonts and the default palette.
@@ -26,4 +26,9 @@ void report_number(std::int32_t n);
 // screen (the mouse, reopened and centred on it) take it up.
 void screen_placed();
 
-}  // namespace fbrt::above
+// The console's bell: sounds it (a tone) and returns when it has sounded.
+void ring_bell();
+
+}  // namespace above
+
+}  // namespace fbrt

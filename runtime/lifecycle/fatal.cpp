@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdint>
 
-#include "core/signals.h"
 #include "core/window.h"
 #include "lifecycle/steps.h"
 #include "platform/signal_line.h"
@@ -36,7 +35,6 @@ void say_fault(int sig, const void* host) {
 void fatal(int sig, bool fault, const void* address) {
   if (fault) say_fault(sig, address);
   end(Ending::signal);
-  run_fatal_cleanups();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "core/signals.h"
 #include "devices/cursor.h"
 #include "devices/direct.h"
 #include "display/hand_over.h"
@@ -29,7 +28,6 @@ void give_back() {
   }
   if (terminal::in_foreground()) text(kShowCursor);
   display::give_up(display::Way::stop);
-  run_stop_steps();
 }
 
 void take_back() {
@@ -40,7 +38,6 @@ void take_back() {
   }
   if (!terminal::cursor_shown()) text(kHideCursor);
   display::take_back(display::Way::resume);
-  run_continue_steps();
 }
 
 void stopped(int sig) {
