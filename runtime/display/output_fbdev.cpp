@@ -213,7 +213,7 @@ class FbdevOutput final : public Output {
 
   // Async-signal-safe: open, the device requests, close.
   void restore_boot(bool only_when_changed) override {
-    const int fd = ops_.open(where_);
+    const int fd = ops_.open(where_);  // a handle of its own: the signal may have come mid-request
     if (fd < 0) return;
     fb_var_screeninfo now{};
     if (!only_when_changed || (ops_.get_var(fd, now) == 0 && !same_geometry(now, boot_var_))) {
@@ -310,17 +310,24 @@ bool FbdevOutput::open_frames(char* why, std::size_t why_bytes) {
     std::snprintf(why, why_bytes, "could not be opened (%s)", std::strerror(errno));
     return false;
   }
+  // The shown area, from the device's own report: in 64 bits and checked
+  // at every step, so that no geometry can wrap into a smaller mapping
+  // than the frames are written through.
   const bool file = where_.kind == fbdev::Kind::virtual_file;
-  const std::size_t pixels = std::size_t{var.yoffset} * fix.line_length +
-                             std::size_t{var.xoffset} * (var.bits_per_pixel / 8) +
-                             std::size_t{var.yres} * fix.line_length;
-  if (file && pixels > fbdev::kVirtualMemoryBytes) {
+  const std::uint64_t memory = file ? fbdev::kVirtualMemoryBytes : fix.smem_len;
+  std::uint64_t top = 0, left = 0, rows = 0, pixels = 0;
+  const bool wraps =
+      __builtin_mul_overflow(std::uint64_t{var.yoffset}, fix.line_length, &top) ||
+      __builtin_mul_overflow(std::uint64_t{var.xoffset}, var.bits_per_pixel / 8, &left) ||
+      __builtin_mul_overflow(std::uint64_t{var.yres}, fix.line_length, &rows) ||
+      __builtin_add_overflow(top, left, &pixels) || __builtin_add_overflow(pixels, rows, &pixels);
+  if (wraps || (memory != 0 && pixels > memory) || pixels > SIZE_MAX / 2) {
     close(fd);
     std::snprintf(why, why_bytes, "claims a geometry larger than its memory");
     return false;
   }
   const std::size_t header = file ? fbdev::kVirtualHeaderBytes : 0;
-  const std::size_t bytes = header + pixels;
+  const std::size_t bytes = header + static_cast<std::size_t>(pixels);
   void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
     std::snprintf(why, why_bytes, "could not be mapped (%s)", std::strerror(errno));
