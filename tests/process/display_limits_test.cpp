@@ -41,6 +41,10 @@ TEST(DisplayLimits, AProgramUnderALimitRunsOrSaysWhatItNeeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ulimit " << c.limit << " " << c.scenario);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory alone is more than any such data limit.
+    if (c.limit[1] == 'd') continue;
+#endif
     fbrt::test::ScreenFiles screen{"limits"};
     const std::vector<std::string> env = {screen.env(), "FBRT_VIRTUAL_KMS=1",
                                           std::string("FBRT_VIRTUAL_MODE=") + c.device};

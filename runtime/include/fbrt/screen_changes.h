@@ -40,10 +40,14 @@ inline void wake_if_asleep() {
     wake_presenter();
 }
 
-// Row y of the screen changed.
+// Row y of the screen changed. A flag set already was set after the
+// presenter last took it, by a mark that looked whether it sleeps: only the
+// first mark of a row looks.
 inline void changed_row(std::uint32_t y) {
   ScreenChanges& c = screen_changes;
-  c.row[y < c.rows ? y : c.rows].store(1, std::memory_order_relaxed);
+  std::atomic<std::uint8_t>& f = c.row[y < c.rows ? y : c.rows];
+  if (f.load(std::memory_order_relaxed) != 0) return;
+  f.store(1, std::memory_order_relaxed);
   wake_if_asleep();
 }
 
