@@ -1,8 +1,9 @@
 // Presenting an emulated screen on a 1920x1080 display: a whole frame
 // converted, against a memcpy of the bytes it writes (640x480 at 8 bits,
 // factor 2) or a memset of the display rows it writes (every other
-// source and display depth); and a frame where nothing changed, against the
-// whole frame. scripts/bench prints each NAME against NAME_baseline.
+// source and display depth); and the full comparison of a page where
+// nothing changed, against the whole frame. scripts/bench prints each NAME
+// against NAME_baseline.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "display/convert.h"
-#include "display/scan.h"
+#include "display/page_copy.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ struct Setup {
     conv.set_palette(p);
     for (std::size_t i = 0; i < page.size(); ++i)
       page[i] = static_cast<std::uint8_t>(i * 7 + i / w);
-    scanner.reset(w * (source_bits / 8), h);
-    scanner.take_all(page.data());
+    copy.reset(w * (source_bits / 8), h);
+    copy.take_all(page.data());
   }
   // The bytes a whole frame writes: the picture's rows.
   std::size_t picture_bytes() const {
@@ -53,16 +54,16 @@ struct Setup {
   std::uint32_t line;
   std::vector<std::uint8_t> page;
   std::vector<std::uint8_t> frame;
-  Scanner scanner;
+  PageCopy copy;
   std::atomic<int> halt{0};
 };
 
 void whole_frame(benchmark::State& state, std::uint32_t bits) {
   Setup s(bits);
   for (auto _ : state) {
-    s.scanner.take_all(s.page.data());
+    s.copy.take_all(s.page.data());
     benchmark::DoNotOptimize(
-        s.conv.write(s.scanner.copy(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
+        s.conv.write(s.copy.data(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.picture_bytes()));
@@ -74,7 +75,7 @@ void converted_frame(benchmark::State& state, std::uint32_t w, std::uint32_t h,
   Setup s(bits, w, h, source_bits);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        s.conv.write(s.scanner.copy(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
+        s.conv.write(s.copy.data(), nullptr, nullptr, s.frame.data(), s.line, s.halt));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.picture_bytes()));
@@ -105,15 +106,18 @@ void memcpy_of_whole_frame(benchmark::State& state, std::uint32_t bits) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.size()));
 }
 
-// A frame at the display's rate after which nothing changed: the sampled
-// rows compared, nothing written.
-void unchanged_frame(benchmark::State& state, Scanner::Scope scope) {
+// The full comparison of a still picture (twice a second, and for a wait
+// for the next presentation): every row compared, nothing written.
+void unchanged_frame(benchmark::State& state) {
   Setup s(32);
+  constexpr std::uint32_t kRows = 480;
+  std::vector<std::uint8_t> changed(kRows, 0);
   for (auto _ : state) {
-    s.scanner.scan(s.page.data(), scope);
-    if (s.scanner.any()) state.SkipWithError("an unchanged page was found changed");
-    benchmark::DoNotOptimize(s.conv.write(s.scanner.copy(), s.scanner.changed().data(), nullptr,
-                                          s.frame.data(), s.line, s.halt));
+    for (std::uint32_t y = 0; y < kRows; ++y)
+      if (s.copy.update(s.page.data(), y))
+        state.SkipWithError("an unchanged page was found changed");
+    benchmark::DoNotOptimize(
+        s.conv.write(s.copy.data(), changed.data(), nullptr, s.frame.data(), s.line, s.halt));
   }
 }
 
@@ -121,10 +125,7 @@ void present_full_8_to_32_x2(benchmark::State& s) { whole_frame(s, 32); }
 void present_full_8_to_32_x2_baseline(benchmark::State& s) { memcpy_of_whole_frame(s, 32); }
 void present_full_8_to_16_x2(benchmark::State& s) { whole_frame(s, 16); }
 void present_full_8_to_16_x2_baseline(benchmark::State& s) { memcpy_of_whole_frame(s, 16); }
-void present_unchanged(benchmark::State& s) { unchanged_frame(s, Scanner::Scope::sample); }
-void present_unchanged_baseline(benchmark::State& s) { whole_frame(s, 32); }
-// The frame a wait for the next presentation asks for: every row compared.
-void present_unchanged_all_rows(benchmark::State& s) { unchanged_frame(s, Scanner::Scope::all); }
+void present_unchanged_all_rows(benchmark::State& s) { unchanged_frame(s); }
 void present_unchanged_all_rows_baseline(benchmark::State& s) { whole_frame(s, 32); }
 
 // The direct-colour sources, each against a memset of its rows.
@@ -154,8 +155,6 @@ BENCHMARK(present_full_8_to_32_x2);
 BENCHMARK(present_full_8_to_32_x2_baseline);
 BENCHMARK(present_full_8_to_16_x2);
 BENCHMARK(present_full_8_to_16_x2_baseline);
-BENCHMARK(present_unchanged);
-BENCHMARK(present_unchanged_baseline);
 BENCHMARK(present_unchanged_all_rows);
 BENCHMARK(present_unchanged_all_rows_baseline);
 

@@ -15,8 +15,9 @@
 #include "core/heap.h"
 #include "core/window.h"
 #include "devices/devices.h"
+#include "display/display.h"
 #include "face.h"
-#include "graphics/framebuffer.h"
+#include "graphics/setfbp.h"
 #include "peers.h"
 
 namespace peers {

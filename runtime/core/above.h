@@ -1,17 +1,17 @@
-// What core needs from the layers above it. Core is the bottom of the
-// library, just above the platform, and names no higher layer: it declares
-// here what it needs, and the lifecycle layer, which composes every
-// subsystem, defines it.
+// What the lower layers need from the layers above them. Core is the bottom
+// of the library, just above the platform, and the subsystems do not name
+// each other: each need is declared here, and the lifecycle layer, which
+// composes every subsystem, defines it. This is the one way calls go up.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace fbrt {
-struct Statics;
-}
 
-namespace fbrt::above {
+struct Statics;
+
+namespace above {
 
 // Fills the parts of the static storage whose contents other layers own: the
 // built-in fonts and the default palette.
@@ -22,4 +22,13 @@ void fill_statics(Statics& s);
 void report_bytes(std::string_view bytes);
 void report_number(std::int32_t n);
 
-}  // namespace fbrt::above
+// A mode switch has placed its new screen: the subsystems that follow the
+// screen (the mouse, reopened and centred on it) take it up.
+void screen_placed();
+
+// The console's bell: sounds it (a tone) and returns when it has sounded.
+void ring_bell();
+
+}  // namespace above
+
+}  // namespace fbrt

@@ -19,13 +19,6 @@ struct HostState {
   bool input_ended = false;
   // The screen's memory was mapped anew and not cleared since.
   bool screen_newly_mapped = false;
-  // A mode was set since start-up (the stand-in framebuffer is then named).
-  bool mode_set = false;
-  // What the user must be told at shutdown about the framebuffer found at
-  // start-up, the stand-in drawn on instead, and the display's presenter.
-  char framebuffer_problem[1024] = {};
-  char stood_in[640] = {};
-  char display_problem[512] = {};
 };
 
 extern HostState host;

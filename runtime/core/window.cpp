@@ -27,13 +27,25 @@ constexpr std::uint64_t kAddressSpaceNeeded =
         ? kWindowBytes
         : std::uint64_t{kStaticBytes} + kHeapBytes + kPage + (kConstHi - kConstLo) + kBlocksBytes32;
 
+// Memory the window commits at start-up, which counts against a data limit.
+constexpr std::uint64_t kDataNeeded =
+    std::uint64_t{kStaticBytes} + kHeapBytes + (kConstHi - kConstLo);
+
 // Runs during static initialisation, before the terminal is touched. The
-// usual reason is a limit on the address space, which the user can lift.
+// usual reason is a limit on the address space or on the process's data,
+// which the user can lift.
 [[noreturn]] void fail() {
   const char* why = std::strerror(errno);
   const unsigned long long need_kib = kAddressSpaceNeeded >> 10;
   const std::uint64_t limit = mappings::address_space_limit();
-  if (limit != 0) {
+  const std::uint64_t data = mappings::data_limit();
+  if (data != 0 && data < kDataNeeded + (std::uint64_t{16} << 20)) {
+    notes::say(
+        "cannot reserve application memory (%s): it needs %llu KiB of data besides the "
+        "program's own, and `ulimit -d` limits the process to %llu KiB",
+        why, static_cast<unsigned long long>(kDataNeeded >> 10),
+        static_cast<unsigned long long>(data >> 10));
+  } else if (limit != 0) {
     notes::say(
         "cannot reserve application memory (%s): it needs %llu KiB of address space besides the "
         "program's own, and `ulimit -v` limits the process to %llu KiB",
@@ -56,7 +68,8 @@ struct Layout {
   Addr constnext = 0;
   Addr blockslo = 0;
   Addr blockshi = 0;
-  Addr fb = 0;  // current framebuffer mapping, 0 for none
+  Addr blockscommitted = 0;  // the blocks' memory is read-write up to here
+  Addr fb = 0;               // current framebuffer mapping, 0 for none
   std::size_t fbbytes = 0;
 };
 
@@ -85,9 +98,11 @@ Layout make_layout() {
     l.constlo = l.constnext = kConstLo;
     l.consthi = kConstHi;
     commit(l.base + kConstLo, kConstHi - kConstLo);
-    l.blockslo = kBlocksLo;
+    // The blocks' place stays reserved until blocks take it: committed
+    // memory counts against a data limit (`ulimit -d`) whether it is used
+    // or not, and the C library's own heap must fit under it too.
+    l.blockslo = l.blockscommitted = kBlocksLo;
     l.blockshi = kBlocksHi;
-    commit(l.base + kBlocksLo, kBlocksHi - kBlocksLo);
   } else {
     // 32-bit host: machine addresses are application addresses.
     l.base = nullptr;
@@ -98,8 +113,9 @@ Layout make_layout() {
     std::byte* consts = anywhere(kConstHi - kConstLo);
     l.constlo = l.constnext = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(consts));
     l.consthi = l.constlo + (kConstHi - kConstLo);
-    std::byte* blocks = anywhere(kBlocksBytes32);
-    l.blockslo = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(blocks));
+    std::byte* blocks = mappings::reserve(kBlocksBytes32);
+    if (!blocks) fail();
+    l.blockslo = l.blockscommitted = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(blocks));
     l.blockshi = l.blockslo + static_cast<Addr>(kBlocksBytes32);
   }
   return l;
@@ -125,19 +141,35 @@ Blocks& blocks() {
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+// The blocks' memory read-write up to `end`, a MiB at a time.
+bool commit_blocks(Layout& l, Addr end) {
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  if (end <= l.blockscommitted) return true;
+  const Addr to = static_cast<Addr>(
+      std::min<std::uint64_t>(round_up(end - l.blockslo, kStep) + l.blockslo, l.blockshi));
+  if (!mappings::commit(ptr(l.blockscommitted), to - l.blockscommitted)) return false;
+  l.blockscommitted = to;
+  return true;
+}
+
 }  // namespace
 
 std::byte* base() { return layout().base; }
 Addr heaplo() { return layout().heaplo; }
 void* static_region() { return layout().statics; }
 
-Addr map_shared(int fd, std::size_t bytes, off_t offset) {
+namespace {
+
+// Maps `bytes` at the framebuffer place with `map` (given the place, or null
+// on a host without a window), replacing the mapping there.
+template <class Map>
+Addr map_framebuffer(std::size_t bytes, Map map) {
   Layout& l = layout();
   unmap_shared();
   if (bytes == 0) return 0;
   if constexpr (kReserved) {
     if (bytes > kWindowBytes - kFramebufLo) return 0;
-    if (!mappings::map_file(l.base + kFramebufLo, fd, bytes, offset)) {
+    if (!map(l.base + kFramebufLo)) {
       // A refused fixed mapping may have dropped the reservation there: put
       // it back.
       const int err = errno;
@@ -147,12 +179,24 @@ Addr map_shared(int fd, std::size_t bytes, off_t offset) {
     }
     l.fb = kFramebufLo;
   } else {
-    std::byte* p = mappings::map_file(nullptr, fd, bytes, offset);
+    std::byte* p = map(nullptr);
     if (!p) return 0;
     l.fb = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(p));
   }
   l.fbbytes = bytes;
   return l.fb;
+}
+
+}  // namespace
+
+Addr map_shared(int fd, std::size_t bytes, off_t offset) {
+  return map_framebuffer(bytes,
+                         [&](std::byte* at) { return mappings::map_file(at, fd, bytes, offset); });
+}
+
+Addr map_anonymous(std::size_t bytes) {
+  return map_framebuffer(bytes,
+                         [&](std::byte* at) { return mappings::map_shared_anonymous(at, bytes); });
 }
 
 void unmap_shared() {
@@ -201,6 +245,7 @@ Addr block_alloc(std::size_t bytes) {
     return a;
   }
   if (need > l.blockshi - b.next) return 0;
+  if (!commit_blocks(l, b.next + static_cast<Addr>(need))) return 0;
   Addr a = b.next;
   b.next += static_cast<Addr>(need);
   b.used.emplace(a, need);

@@ -41,6 +41,8 @@ void* static_region();
 // when the kernel refuses (the old mapping is then gone and the place is
 // inaccessible).
 Addr map_shared(int fd, std::size_t bytes, off_t offset = 0);
+// The same with `bytes` of fresh zero-filled memory of no file.
+Addr map_anonymous(std::size_t bytes);
 void unmap_shared();
 
 // Copies `bytes` into the constant region; returns the address or 0 when full.

@@ -2,9 +2,9 @@
 // character per read. Both terminal devices write through conout.
 #include <fbrt/intrinsics.h>
 
+#include "core/above.h"
 #include "core/dseg.h"
 #include "core/wrap.h"
-#include "devices/bell.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "devices/keyboard.h"
@@ -89,7 +89,7 @@ std::int32_t conout(std::int32_t c) {
       dseg.peny = 0;
       break;
     case BEL:
-      ring_bell();
+      above::ring_bell();
       break;
     case LF:
       putcharnow(LF);

@@ -1,73 +1,62 @@
-// The display behind the application's screen. A mode the device grants
-// exactly is drawn straight into its memory (the direct path); any other is
-// emulated: the screen is memory of exactly the geometry asked for, at the
-// window's framebuffer place, and the presenter shows its page on the
-// device in the device's own format and size. The device's geometry found
-// at start-up is what it holds again at the end, whatever ran.
+// The display: the one owner of the screen memory the application draws
+// into and of the monitor that shows it. A mode the device grants exactly is
+// drawn straight into its memory (the direct path); any other is emulated:
+// the screen is memory of exactly the geometry asked for, at the window's
+// framebuffer place, and the presenter shows its page on the device in the
+// device's own format and size. The device's geometry found at start-up is
+// what it holds again at the end, whatever ran. Every way the display is
+// given up and taken back is in display/hand_over.h.
 #pragma once
 
-#include <fbrt/memory.h>
-#include <linux/fb.h>
-
-#include <cstddef>
 #include <cstdint>
 
-#include "platform/framebuffer.h"
+#include "display/output.h"
 
-namespace fbrt {
+namespace fbrt::display {
 
-// Start-up, before anything else here: no display taken, no screen.
-void reset_display();
+// Start-up: finds the framebuffer ($FRAMEBUFFER, /dev/fb0, a DRM card, the
+// per-user virtual framebuffer), falls back to the virtual one when it
+// cannot be used, and fills the screen fields of the run-state record. The
+// start-up screen: the device's own memory, or an emulated screen of its
+// size on a DRM card; with fb 0 nothing could be had, and the caller places
+// memory of `bytes` that nothing shows.
+Mapped start(DrawableBytes drawable);
 
-// Why a screen that the library emulated could not be shown ("" when it
-// could), for the message at shutdown.
-char* display_problem();
+// A mode switch to width x height with `bytes_per_pixel` bytes a pixel (1,
+// 2 or 4: 8, 16 or 32 bits on the device) and two pages: the device asked
+// for it exactly first, else an emulated screen. With Show::console (mode
+// 3) an emulated screen is not presented and the display goes back to the
+// console. Sets fbfd and palfbfd. What went wrong is flagged for the mode
+// switch's messages.
+enum class Show { picture, console };
+struct ModeSet {
+  Mapped screen;
+  bool set_failed = false;
+  bool fix_failed = false;
+};
+ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
+                 Show show);
 
-// Start-up on an fbdev device (or virtual framebuffer): its geometry, put
-// back exactly at shutdown and in the fatal-signal path.
-void keep_boot_geometry(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix);
+// The display's share of intr99, intr90 (and the default palette's load),
+// intr98 and intr102, on the descriptor the run-state record names: the
+// device's requests on the direct path, the presenter's on an emulated
+// screen. Each returns 0 or -1 with errno set.
+int show_page(int fd, const PanRecord& record);
+int set_colours(int fd, const fb_cmap& cmap);
+int wait_retrace(int fd);
+int blank(int fd, int how);
 
-// Start-up on a DRM/KMS device: the start-up screen is emulated at the size
-// of the mode its CRTC runs, 32 bits a pixel, one page, shown only once a
-// graphics mode is set. Fills the screen fields; false (reason in `why`)
-// when the device cannot be used.
-bool start_on_drm(const fbdev::Location& where, char* why, std::size_t why_bytes);
-
-// Whether a screen the device does not grant can be emulated: the device
-// is a DRM one, or an fbdev one whose pixels the presenter can convert to.
-bool can_emulate();
+// At shutdown, after the terminal is restored: what the user must be told
+// about the framebuffer (a device that could not be used, the stand-in
+// drawn on instead, a picture that could not be shown), on standard error.
+void report();
 
 // Whether the screen is emulated, and whether its picture is on the display.
 bool screen_emulated();
 bool picture_shown();
 
-// Makes the application's screen an emulated one of `pages` pages of width x
-// height at depth class `depth`, and fills the screen fields for it. With
-// Show::picture the presenter shows it (the console in graphics mode); with
-// Show::console the display stays the console's. Returns the screen's
-// address, or 0 when its memory cannot be had.
-enum class Show { picture, console };
-Addr emulate_screen(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
-                    std::uint32_t pages, Show show);
+// Everything closed and forgotten, nothing given back: as before start-up
+// (tests between cases).
+void close();
 
-// Gives the display back to the console: the last picture presented first,
-// then the device's own geometry, its CRTC, the console in text mode.
-void display_to_console();
-
-// The device back at its start-up geometry, where something changed it.
-void restore_boot_geometry();
-
-// The emulated screen's share of intr99, intr98, intr90 and intr102.
-std::int32_t show_emulated_page(std::uint32_t first_row);
-std::int32_t wait_presented();
-void set_emulated_palette(std::uint32_t first, std::uint32_t count, const std::uint16_t* red,
-                          const std::uint16_t* green, const std::uint16_t* blue);
-std::int32_t blank_display(int how);
-
-// The DRM device's descriptor, -1 without one.
-int display_handle();
-
-// Once at start-up: the stop, continue and fatal-signal steps of the display.
-void install_display_signals();
-
-}  // namespace fbrt
+}  // namespace fbrt::display

@@ -3,8 +3,6 @@
 // driver flips (tear-free) and otherwise one buffer that the driver is told
 // about with DIRTYFB (drivers that copy a shadow buffer to the device, as
 // virtio-gpu and cirrus do, show nothing new until then).
-#include "display/output_drm.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -16,10 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "display/output.h"
 #include "platform/mappings.h"
 
-namespace fbrt::drm {
+namespace fbrt::display {
 
 namespace {
 
@@ -154,7 +154,7 @@ bool make_buffer(int fd, std::uint32_t w, std::uint32_t h, Buffer& b, std::uint3
   return true;
 }
 
-class DrmOutput final : public display::Output {
+class DrmOutput final : public Output {
  public:
   DrmOutput(int fd, const Choice& ch) : fd_(fd), ch_(ch) {
     width_ = ch.mode.hdisplay;
@@ -181,6 +181,9 @@ class DrmOutput final : public display::Output {
   }
 
   int handle() const override { return fd_; }
+  Geometry boot() const override { return {width_, height_, 32, width_ * 4}; }
+  bool can_present() const override { return true; }
+  bool open_frames(char*, std::size_t) override { return true; }
   unsigned frames() const override { return count_; }
 
   void settle() override {
@@ -257,7 +260,8 @@ class DrmOutput final : public display::Output {
       if (b.map) mappings::commit(reinterpret_cast<std::byte*>(b.map), b.bytes);
   }
 
-  int blank(int how) override {
+  // DPMS on the connector, whatever descriptor the application names.
+  int blank(int, int how) override {
     if (dpms_ == 0) {
       errno = EINVAL;
       return -1;
@@ -291,8 +295,8 @@ int open_card(const char* path) { return ::open(path, O_RDWR | O_CLOEXEC); }
 
 }  // namespace
 
-std::unique_ptr<display::Output> open_output(const char* path, char* why, std::size_t why_bytes) {
-  const int fd = open_card(path);
+std::unique_ptr<Output> open_drm(const fbdev::Location& where, char* why, std::size_t why_bytes) {
+  const int fd = open_card(where.path);
   if (fd < 0) {
     std::snprintf(why, why_bytes, "could not be opened (%s)", std::strerror(errno));
     return nullptr;
@@ -309,7 +313,12 @@ std::unique_ptr<display::Output> open_output(const char* path, char* why, std::s
     std::snprintf(why, why_bytes, "has no connected display");
     return nullptr;
   }
-  auto out = std::make_unique<DrmOutput>(fd, ch);
+  std::unique_ptr<DrmOutput> out(new (std::nothrow) DrmOutput(fd, ch));
+  if (!out) {
+    close(fd);
+    std::snprintf(why, why_bytes, "could not be used (%s)", std::strerror(ENOMEM));
+    return nullptr;
+  }
   if (!out->make_buffers()) {
     std::snprintf(why, why_bytes, "refused a buffer of %ux%u (%s)", ch.mode.hdisplay,
                   ch.mode.vdisplay, std::strerror(errno));
@@ -321,4 +330,4 @@ std::unique_ptr<display::Output> open_output(const char* path, char* why, std::s
   return out;
 }
 
-}  // namespace fbrt::drm
+}  // namespace fbrt::display

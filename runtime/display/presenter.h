@@ -1,8 +1,12 @@
 // The presenter: a thread that puts the shown page of an emulated screen on
-// a display, converted and scaled (convert.h), at the display's rate
-// (at most 60 frames a second) and at once after a page flip or a palette
-// change, whatever the application does meanwhile. Only rows that differ
-// from the last presented copy are converted.
+// a display, converted and scaled (convert.h). It is driven by what is
+// drawn: a change the library's drawing records (display/damage.h) is on
+// the display at the next frame (the display's vertical blank, or at most
+// 60 a second), a page flip, a palette change and a wait for the next
+// presentation at once; with nothing drawn it sleeps, but for a comparison
+// of the whole page twice a second that finds what was written around the
+// library. Only rows that differ from the last presented copy are
+// converted.
 //
 // The thread blocks every signal. The calls marked async-signal-safe are
 // those the console-switch, stop and fatal-signal handlers make; they never
@@ -16,11 +20,18 @@
 
 namespace fbrt::present {
 
+// How often a still picture is compared whole, in milliseconds, unless
+// set_full_compare() says otherwise (0: never, for tests that must see
+// only what drawing records).
+inline constexpr int kFullCompareMs = 500;
+void set_full_compare(int milliseconds);
+
 // The memory of an emulated screen: `pages` pages of `width` x `height`
-// pixels of `bytes_per_pixel`, rows exactly width x bytes apart, in the
-// memory file `memfd` (the presenter maps it for itself).
+// pixels of `bytes_per_pixel`, rows exactly width x bytes apart, from
+// `pixels` on (the screen's place in the application window, which stays
+// mapped while the presenter runs).
 struct Source {
-  int memfd = -1;
+  const std::uint8_t* pixels = nullptr;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t bytes_per_pixel = 1;
@@ -29,10 +40,9 @@ struct Source {
 
 // Starts presenting `source` on `out`, from source row `first_row` (the
 // shown page), the whole display at once, or with `paused` only after
-// resume(). False when the source cannot be mapped or the thread cannot be
-// started.
-bool start(display::Output& out, const Source& source, std::uint32_t first_row,
-           const Palette& palette, bool paused);
+// resume(). False (errno set: ENOMEM when its memory cannot be had, or why
+// the thread cannot start) when it cannot.
+bool start(display::Output& out, const Source& source, std::uint32_t first_row, bool paused);
 
 // Ends the thread. With Last::present everything drawn until the call is on
 // the display first.
@@ -42,12 +52,31 @@ void stop(Last last);
 // The page shown now starts at source row `first_row`; presented at once.
 void show_from_row(std::uint32_t first_row);
 
-// Registers [first, first + count) of the palette changed; presented at once.
-void set_palette(const Palette& palette, std::uint32_t first, std::uint32_t count);
+// The 256 palette registers of emulated screens, whether a presenter runs
+// or not: registers [first, first + count) take the 16-bit components
+// given; a running presenter shows them at once. reset_registers() makes
+// them all black, as at start-up.
+void set_registers(std::uint32_t first, std::uint32_t count, const std::uint16_t* red,
+                   const std::uint16_t* green, const std::uint16_t* blue);
+void reset_registers();
 
 // Waits until a presentation begun after the call, which compares the
-// whole page, is on the display. False when none came within a second.
+// whole page, is on the display. False when the presenter did not answer
+// within a few seconds.
 bool wait_next();
+
+// A change was drawn while the thread slept (display/damage.h).
+void wake();
+
+// What the thread has done since it started: the times it looked at the
+// picture, the frames it wrote to the display, and whether it sleeps now
+// (with nothing drawn, until a change or the next full comparison).
+struct Activity {
+  std::uint64_t looks = 0;
+  std::uint64_t frames = 0;
+  bool asleep = false;
+};
+Activity activity();
 
 // Async-signal-safe. Stops writing to the display and returns once the
 // thread is between frames (or after a bounded wait); with `for_good` it

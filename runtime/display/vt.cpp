@@ -10,6 +10,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/signals.h"
+
 namespace fbrt::vt {
 
 namespace {
@@ -25,6 +27,9 @@ struct sigaction old_release {
 }, old_acquire{};
 Switching callbacks;
 volatile sig_atomic_t in_graphics = 0;
+// The display was given up for a switch the kernel asked for, and is
+// taken back only when the switch back comes.
+volatile sig_atomic_t away = 0;
 
 int find_vt() {
   for (int fd : {0, 1}) {
@@ -36,27 +41,31 @@ int find_vt() {
 
 // The kernel waits for VT_RELDISP before it switches away: the display is
 // given up first, so that nothing of this process lands on the other
-// console.
+// console. It refuses the call when no switch is pending: the signal came
+// from somebody else, and the display is taken back at once.
 void released(int) {
   const int saved = errno;
-  if (callbacks.release) callbacks.release();
-  ioctl(vt_fd, VT_RELDISP, 1);
+  if (!away && foreground()) {
+    if (callbacks.release) callbacks.release();
+    if (ioctl(vt_fd, VT_RELDISP, 1) == 0) {
+      away = 1;
+    } else if (callbacks.acquire) {
+      callbacks.acquire();
+    }
+  }
   errno = saved;
 }
 
+// A switch back has made this console the one shown; a stray signal, while
+// the display is ours or while another console is shown, is none.
 void acquired(int) {
   const int saved = errno;
-  ioctl(vt_fd, VT_RELDISP, VT_ACKACQ);
-  if (callbacks.acquire) callbacks.acquire();
+  if (away && foreground()) {
+    away = 0;
+    ioctl(vt_fd, VT_RELDISP, VT_ACKACQ);
+    if (callbacks.acquire) callbacks.acquire();
+  }
   errno = saved;
-}
-
-void install(int sig, void (*handler)(int), struct sigaction* old) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, old);
 }
 
 }  // namespace
@@ -67,8 +76,11 @@ bool graphics(const Switching& switching) {
   vt_fd = find_vt();
   if (vt_fd < 0) return false;
   mode_saved = ioctl(vt_fd, VT_GETMODE, &saved_mode) == 0;
-  install(SIGUSR1, released, &old_release);
-  install(SIGUSR2, acquired, &old_acquire);
+  // Taken while another console is shown (a process continued there), the
+  // display is ours only once the user switches back.
+  away = foreground() ? 0 : 1;
+  signals::install_switch(SIGUSR1, released, &old_release);
+  signals::install_switch(SIGUSR2, acquired, &old_acquire);
   vt_mode m{};
   m.mode = VT_PROCESS;
   m.relsig = SIGUSR1;
@@ -87,8 +99,8 @@ void text() {
   vt_mode m{};
   m.mode = VT_AUTO;
   ioctl(vt_fd, VT_SETMODE, mode_saved ? &saved_mode : &m);
-  sigaction(SIGUSR1, &old_release, nullptr);
-  sigaction(SIGUSR2, &old_acquire, nullptr);
+  signals::restore(SIGUSR1, old_release);
+  signals::restore(SIGUSR2, old_acquire);
 }
 
 bool foreground() {

@@ -18,7 +18,9 @@ struct Switching {
 
 // Graphics mode and switching by this process. The handlers for the two
 // switching signals (SIGUSR1 away, SIGUSR2 back) are installed over any
-// others until text(). False when there is no virtual terminal.
+// others until text(). A switching signal that is no switch the kernel asks
+// for (a stray `kill -USR1`) changes nothing. False when there is no
+// virtual terminal.
 bool graphics(const Switching& switching);
 
 // Text mode, and switching and the two signals as they were. Async-signal-

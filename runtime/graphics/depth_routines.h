@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "display/damage.h"
 #include "graphics/depth.h"
 #include "graphics/depth_stores.h"
 #include "graphics/plot.h"
@@ -51,6 +52,7 @@ void fill(Addr a, u32 count, T value) {
 template <class S>
 void run(u32 x, u32 y, u32 count, u32 colour) {
   using P = typename S::Pixel;
+  detail::changed_row(y);
   Addr a = pixel_addr(x, y, kBytes<S>);
   if (!S::combines(colour)) return fill<P>(a, count, S::fixed(colour));
   for (u32 i = 0; i < count; ++i, a += kBytes<S>) store<P>(a, S::combine(load<P>(a), colour));
@@ -66,6 +68,7 @@ void pull(u32 x, u32 y, u32 from, u32 count) {
   if constexpr (!kReads) {
     run<S>(x, y, count, 0);
   } else {
+    detail::changed_row(y);
     Addr to = pixel_addr(x, y, kBytes<S>);
     Addr src = pixel_addr(x, from, kBytes<S>);
     const std::uint64_t bytes = std::uint64_t{count} * kBytes<S>;
@@ -162,6 +165,7 @@ template <class S>
 void glyph(const GlyphCell& g) {
   using P = typename S::Pixel;
   const u32 row = dseg.scrwidth * kBytes<S>;
+  damage::rows(g.y, g.rows);
   Addr line = pixel_addr(g.x, g.y, kBytes<S>);
   const bool whole_rows = std::endian::native == std::endian::little && g.both && g.columns == 8 &&
                           !S::combines(g.foreground) && !S::combines(g.background);

@@ -68,11 +68,17 @@ struct Blend32 {
   }
 };
 
+// The pixel at `a` as a point of `colour` leaves it.
+template <class S>
+inline typename S::Pixel value(Addr a, u32 colour) {
+  using P = typename S::Pixel;
+  return S::combines(colour) ? S::combine(load<P>(a), colour) : S::fixed(colour);
+}
+
 // One pixel at `a` as a point of `colour` leaves it.
 template <class S>
 inline void put(Addr a, u32 colour) {
-  using P = typename S::Pixel;
-  store<P>(a, S::combines(colour) ? S::combine(load<P>(a), colour) : S::fixed(colour));
+  store<typename S::Pixel>(a, value<S>(a, colour));
 }
 
 }  // namespace fbrt::stores

@@ -5,12 +5,13 @@
 #include <fbrt/intrinsics.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/dseg.h"
+#include "display/damage.h"
 #include "graphics/depth.h"
 #include "graphics/plot.h"
 #include "graphics/screen.h"
-#include "system/fill.h"
 
 namespace fbrt {
 
@@ -143,6 +144,11 @@ inline bool is_byte_fill(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   w.diagonal = 2 * (minor - major);
   w.pattern = rotate8(pattern, steps.first);
   w.colour = colour;
+  // The rows from the first drawable point to the last.
+  const std::int64_t last_across =
+      steps.last == major ? minor : bresenham_at(steps.last, major, minor).minor_steps;
+  const auto y_last = static_cast<std::uint32_t>(py + sy * (x_major ? last_across : steps.last));
+  damage::rows(std::min(w.y, y_last), (w.y > y_last ? w.y - y_last : y_last - w.y) + 1);
   cls.walk(w);
 }
 
@@ -162,8 +168,11 @@ extern "C" void intr42(std::int32_t x, std::int32_t y, std::int32_t colour_value
     const auto ux = static_cast<std::uint32_t>(x), upx = static_cast<std::uint32_t>(dseg.penx);
     const std::uint32_t from = ux < upx ? ux : upx, to = ux < upx ? upx : ux;
     dseg.penx = x;
-    return fill_bytes(ptr(pixel_addr(from, static_cast<std::uint32_t>(y), 1)),
-                      static_cast<std::uint8_t>(colour_value), to - from + 1);
+    // Only the bytes stored matter, not the order or width of the stores:
+    // the whole run is one call of the C library's fill.
+    std::memset(ptr(pixel_addr(from, static_cast<std::uint32_t>(y), 1)),
+                static_cast<std::uint8_t>(colour_value), to - from + 1);
+    return detail::changed_row(static_cast<std::uint32_t>(y));
   }
   const detail::ChosenClass* chosen = current_choice();
   if (!chosen) [[unlikely]]

@@ -6,7 +6,6 @@
 #include <linux/fb.h>
 
 #include "display/display.h"
-#include "platform/framebuffer.h"
 
 namespace fbrt {
 
@@ -87,11 +86,7 @@ void build_default_palette(PalStruc& p) {
 
 int load_default_palette(int fd) {
   const PalStruc& p = statics.palstruc;
-  if (screen_emulated()) {
-    set_emulated_palette(p.start, p.len, p.palred, p.palgrn, p.palblu);
-    return 0;
-  }
-  return fbdev::ops().put_cmap(fd, cmap_of(p));
+  return display::set_colours(fd, cmap_of(p));
 }
 
 }  // namespace fbrt
@@ -103,11 +98,7 @@ extern "C" std::int32_t intr90(std::int32_t reg, std::int32_t red, std::int32_t 
   dseg.grnval = static_cast<std::uint16_t>((green & 255) << 8);
   dseg.redval = static_cast<std::uint16_t>((red & 255) << 8);
   dseg.regstruc.start = static_cast<u32>(reg & 255);
-  // An emulated screen's registers are the library's own; the device (16
-  // or 32 bits) has none to set.
-  if (screen_emulated() && dseg.palfbfd != -1) {
-    set_emulated_palette(dseg.regstruc.start, 1, &dseg.redval, &dseg.grnval, &dseg.bluval);
-    return 0;
-  }
-  return fbdev::ops().put_cmap(dseg.palfbfd, cmap_of(dseg.regstruc));
+  // The request as the record holds it; an emulated screen's registers are
+  // the library's own (the device, at 16 or 32 bits, has none to set).
+  return display::set_colours(dseg.palfbfd, cmap_of(dseg.regstruc));
 }

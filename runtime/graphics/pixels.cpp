@@ -37,17 +37,23 @@ void intr41(std::int32_t x, std::int32_t y, std::int32_t colour) {
   if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
   const auto c = static_cast<std::uint32_t>(colour);
   const std::uint32_t depth = dseg.scrdepth;
-  if (depth == 8) return put<Plain<std::uint8_t>>(pixel_addr(ux, uy, 1), c);
+  if (depth == 8) {
+    const Addr a = pixel_addr(ux, uy, 1);
+    return set_pixel(a, static_cast<std::uint8_t>(c), uy);
+  }
   if (((depth - 24) & ~8u) == 0) {
     // Classes 24 and 32 together. At 32, opacity 255 (a plain opaque colour
     // there) is the common case, a store like class 24's.
     const Addr a = pixel_addr(ux, uy, 4);
     const bool blends = depth == 32;
     if (blends && Blend32::combines(c)) [[unlikely]]
-      return store<std::uint32_t>(a, Blend32::combine(load<std::uint32_t>(a), c));
-    return store<std::uint32_t>(a, blends ? Blend32::fixed(c) : Opaque32::fixed(c));
+      return set_pixel(a, Blend32::combine(load<std::uint32_t>(a), c), uy);
+    return set_pixel(a, blends ? Blend32::fixed(c) : Opaque32::fixed(c), uy);
   }
-  if (depth == 16) return put<Plain<std::uint16_t>>(pixel_addr(ux, uy, 2), c);
+  if (depth == 16) {
+    const Addr a = pixel_addr(ux, uy, 2);
+    return set_pixel(a, static_cast<std::uint16_t>(c), uy);
+  }
   point_by_descriptor(ux, uy, c);
 }
 

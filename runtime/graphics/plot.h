@@ -3,6 +3,8 @@
 // against the drawable area and then made as the screen's depth class says.
 #pragma once
 
+#include <fbrt/screen_changes.h>
+
 #include <cstdint>
 
 #include "core/dseg.h"
@@ -20,6 +22,20 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
   return dseg.framebuf + (y * dseg.scrwidth + x) * bytes;
 }
 
+// Pixel value `v` at `a`, in row y. On an emulated screen a point that
+// changes nothing stores nothing, and a change is recorded for the
+// presenter: a program that draws the same picture over and over (a clock
+// redrawing its digits) then costs the presenter nothing between changes.
+// Elsewhere the screen is the device's own memory, where a read costs more
+// than the store.
+template <class T>
+inline void set_pixel(Addr a, T v, u32 y) {
+  if (detail::screen_changes.rows == 0) return stores::store<T>(a, v);
+  if (stores::load<T>(a) == v) return;
+  stores::store<T>(a, v);
+  detail::changed_row(y);
+}
+
 // One point of the class at (x, y) inside the drawable area. A single point
 // costs too little for a call through the descriptor (the indirect call
 // made intr41 half as slow again), so the store is chosen here, inline,
@@ -28,17 +44,23 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
 // the common case and a store like class 24's.
 inline void put_point(Store store, u32 x, u32 y, u32 colour) {
   using namespace stores;
-  if (store == Store::byte8) return put<Plain<std::uint8_t>>(pixel_addr(x, y, 1), colour);
-  if (store == Store::word16) return put<Plain<std::uint16_t>>(pixel_addr(x, y, 2), colour);
+  if (store == Store::byte8) {
+    const Addr a = pixel_addr(x, y, 1);
+    return set_pixel(a, value<Plain<std::uint8_t>>(a, colour), y);
+  }
+  if (store == Store::word16) {
+    const Addr a = pixel_addr(x, y, 2);
+    return set_pixel(a, value<Plain<std::uint16_t>>(a, colour), y);
+  }
   if (store >= Store::opaque32) {
     const Addr a = pixel_addr(x, y, 4);
     const bool blends = store == Store::blend32;
     if (blends && Blend32::combines(colour)) [[unlikely]]
-      return put<Blend32>(a, colour);
-    return stores::store<std::uint32_t>(a,
-                                        blends ? Blend32::fixed(colour) : Opaque32::fixed(colour));
+      return set_pixel(a, Blend32::combine(load<std::uint32_t>(a), colour), y);
+    return set_pixel(a, blends ? Blend32::fixed(colour) : Opaque32::fixed(colour), y);
   }
-  put<Xor8>(pixel_addr(x, y, 1), colour);
+  const Addr a = pixel_addr(x, y, 1);
+  set_pixel(a, value<Xor8>(a, colour), y);
 }
 
 inline u32 get_point(const DepthClass& cls, u32 x, u32 y) {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/dseg.h"
 #include "core/host_state.h"
+#include "core/window.h"
 #include "graphics/depth.h"
-#include "platform/framebuffer.h"
 
 namespace fbrt {
 
@@ -30,10 +31,15 @@ void zero_bytes(Addr a, std::uint64_t bytes) {
 
 namespace {
 
-// The screen's pixel memory is ordinary memory: the virtual framebuffer's
-// file. A device's video memory is often mapped uncached, where a read
-// costs more than a write.
-bool reads_cheaply() { return fbrt::fbdev::selected().kind == fbrt::fbdev::Kind::virtual_file; }
+// The most scratch memory a screen that no device shows is given: both
+// pages of the largest mode of the table at 4 bytes a pixel. Drawing,
+// scrolling and clearing walk at most the drawable rows, so no operation
+// costs more than on that screen, whatever geometry was refused.
+constexpr std::size_t kScratchLimit = std::size_t{1280} * 1024 * 4 * 2;
+
+std::size_t mapped = 0;
+// The screen's memory reads as cheaply as it is written (display/output.h).
+bool ordinary = false;
 
 bool all_zero(const std::byte* p, std::uint32_t n) {
   static const std::byte zeros[4096] = {};
@@ -57,7 +63,29 @@ const DepthClass& new_screen() {
 bool first_clear_reads_first() {
   const bool first = host.screen_newly_mapped;
   host.screen_newly_mapped = false;
-  return first && reads_cheaply();
+  return first && ordinary;
+}
+
+std::size_t screen_bytes() { return mapped; }
+
+void place_screen(const display::Mapped& screen) {
+  const std::uint32_t bpp = new_screen().widest_bytes;
+  Addr framebuf = screen.fb;
+  std::size_t bytes = screen.bytes;
+  ordinary = screen.ordinary;
+  if (framebuf == 0) {
+    const std::uint64_t drawable = std::uint64_t{dseg.scrwidth} * dseg.scrheight2 * bpp;
+    bytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(bytes, drawable), kScratchLimit));
+    framebuf = window::map_anonymous(bytes);
+    if (framebuf == 0) bytes = 0;
+    ordinary = true;
+  }
+  dseg.framebuf = framebuf;
+  mapped = bytes;
+  const std::uint64_t row = std::uint64_t{dseg.scrwidth} * bpp;
+  const std::uint64_t rows = row == 0 ? 0 : bytes / row;
+  if (dseg.scrheight2 > rows) dseg.scrheight2 = static_cast<u32>(rows);
 }
 
 void zero_changed_pages(Addr a, std::uint64_t bytes) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/output.h"
+
 namespace fbrt {
 
 // Bytes per pixel of a row at a depth: below 16 one byte, 16 two, above 16
@@ -20,12 +22,12 @@ void clear_page0();
 // Bytes of pixel memory behind framebuf (0 before start-up).
 std::size_t screen_bytes();
 
-// Puts `framebuf` at a mapping of `bytes`, or when `framebuf` is 0 (the
-// device refused) at scratch memory that no device shows; chooses the depth
-// class of dseg.scrdepth for drawing. Then shortens the drawable height so
-// that every drawable pixel lies inside the memory, at the widest store any
-// operation makes there.
-void place_screen(Addr framebuf, std::size_t bytes);
+// Puts `framebuf` at the screen the display gives, or when its address is 0
+// (the device refused) at scratch memory that no device shows; chooses the
+// depth class of dseg.scrdepth for drawing. Then shortens the drawable
+// height so that every drawable pixel lies inside the memory, at the widest
+// store any operation makes there.
+void place_screen(const display::Mapped& screen);
 
 // The bytes a device of the given geometry and bits per pixel needs behind
 // every pixel that drawing accepts; 0 below 8 bits per pixel.

@@ -1,11 +1,15 @@
 // Core's needs from the layers above it (core/above.h), met here.
 #include "core/above.h"
 
+#include <fbrt/names.h>
+
 #include "core/dseg.h"
 #include "devices/direct.h"
 #include "devices/numout.h"
 #include "graphics/fonts.h"
 #include "graphics/palette.h"
+#include "system/mouse.h"
+#include "system/sound.h"
 
 namespace fbrt::above {
 
@@ -19,5 +23,9 @@ void report_bytes(std::string_view bytes) {
 }
 
 void report_number(std::int32_t n) { intout(n); }
+
+void screen_placed() { open_mouse(); }
+
+void ring_bell() { tone(sound::on, sound::bell_duration, sound::bell_period); }
 
 }  // namespace fbrt::above

@@ -1,19 +1,15 @@
 // What every signal that ends the process does before it ends it: one line
 // about a fault at an application address, then the console as the user had
-// it (terminal settings, cursor, blanking) and the subsystems' cleanups.
+// it (endings.cpp).
 // Everything here runs in a signal handler: no C library formatting, no
 // allocation, no locks.
 #include <csignal>
 #include <cstdint>
 
-#include "core/signals.h"
 #include "core/window.h"
-#include "devices/cursor.h"
-#include "devices/direct.h"
 #include "lifecycle/steps.h"
 #include "platform/signal_line.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace fbrt::lifecycle {
 
@@ -38,10 +34,7 @@ void say_fault(int sig, const void* host) {
 
 void fatal(int sig, bool fault, const void* address) {
   if (fault) say_fault(sig, address);
-  terminal::restore_settings();
-  text(kShowCursor);
-  text(doblank);
-  run_fatal_cleanups();
+  end(Ending::signal);
 }
 
 }  // namespace

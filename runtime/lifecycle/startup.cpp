@@ -3,11 +3,12 @@
 // finished players and the application's constants.
 #include <fbrt/intrinsics.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/dseg.h"
 #include "core/window.h"
-#include "graphics/framebuffer.h"
+#include "graphics/setfbp.h"
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -36,6 +37,12 @@ Addr copy_arguments(int argc, char** argv) {
   return list;
 }
 
+// A program that ends with exit() while the application runs puts the
+// console back as shutdown does; exit's status stays the program's.
+void at_exit() {
+  if (!has_ended()) end(Ending::exit);
+}
+
 }  // namespace
 
 void start_up(int argc, char** argv) {
@@ -51,6 +58,9 @@ void start_up(int argc, char** argv) {
   terminal::setraw();
   dseg.traps = ~0u;
   setfbp();
+  reset_ending();
+  static const bool registered = std::atexit(at_exit) == 0;
+  (void)registered;
   open_mouse();
   dseg.argc = argc;
   dseg.argv = copy_arguments(argc, argv);

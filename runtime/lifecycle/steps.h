@@ -15,6 +15,15 @@ std::int32_t start_application(int argc, char** argv);
 // From the application's result to the exit status.
 int shut_down(std::int32_t result);
 
+// The steps every way out of the process takes to put the console back
+// (endings.cpp); a signal handler takes the async-signal-safe ones.
+enum class Ending { shutdown, exit, signal };
+void end(Ending e);
+// Whether the steps ran, other than for a signal (exit() after shutdown
+// takes them no more); reset at start-up.
+bool has_ended();
+void reset_ending();
+
 // The handlers for the signals that end the process, and for stopping and
 // continuing, installed once at start-up.
 void install_fatal_handlers();

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "core/signals.h"
 #include "devices/cursor.h"
 #include "devices/direct.h"
+#include "display/hand_over.h"
 #include "lifecycle/steps.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -27,7 +27,7 @@ void give_back() {
     lent = 1;
   }
   if (terminal::in_foreground()) text(kShowCursor);
-  run_stop_steps();
+  display::give_up(display::Way::stop);
 }
 
 void take_back() {
@@ -37,7 +37,7 @@ void take_back() {
     lent = 0;
   }
   if (!terminal::cursor_shown()) text(kHideCursor);
-  run_continue_steps();
+  display::take_back(display::Way::resume);
 }
 
 void stopped(int sig) {

@@ -79,11 +79,3 @@ const Ops& ops();
 int open_selected();
 
 }  // namespace fbrt::fbdev
-
-namespace fbrt::fbdev {
-
-// Pixel memory that no device shows, mapped through `place`, for drawing to
-// land in when the device cannot be mapped. 0 on failure.
-Addr map_scratch(std::size_t bytes, Place place);
-
-}  // namespace fbrt::fbdev

@@ -30,6 +30,11 @@ std::byte* map_file(std::byte* at, int fd, std::size_t bytes, off_t offset) {
   return mapped(mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | fixed, fd, offset));
 }
 
+std::byte* map_shared_anonymous(std::byte* at, std::size_t bytes) {
+  const int fixed = at ? MAP_FIXED : 0;
+  return mapped(mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | fixed, -1, 0));
+}
+
 void make_inaccessible(std::byte* at, std::size_t bytes) {
   mmap(at, bytes, PROT_NONE, kPrivate | MAP_FIXED, -1, 0);
 }
@@ -40,10 +45,17 @@ void protect_read_only(std::byte* at, std::size_t bytes) { mprotect(at, bytes, P
 
 void protect_none(std::byte* at, std::size_t bytes) { mprotect(at, bytes, PROT_NONE); }
 
-std::uint64_t address_space_limit() {
+namespace {
+
+std::uint64_t limit_of(int resource) {
   struct rlimit r {};
-  if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return 0;
+  if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return 0;
   return r.rlim_cur;
 }
+
+}  // namespace
+
+std::uint64_t address_space_limit() { return limit_of(RLIMIT_AS); }
+std::uint64_t data_limit() { return limit_of(RLIMIT_DATA); }
 
 }  // namespace fbrt::mappings

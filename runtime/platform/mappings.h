@@ -26,6 +26,12 @@ std::byte* allocate(std::size_t bytes);
 // puts it. nullptr when refused.
 std::byte* map_file(std::byte* at, int fd, std::size_t bytes, off_t offset);
 
+// Fresh zero-filled read-write pages shared with nothing but this process's
+// own other mappings of them, at `at` (replacing what is there) or, with a
+// null `at`, wherever the kernel puts them. Memory of no file: neither the
+// file-size limit nor a full filesystem reaches it. nullptr when refused.
+std::byte* map_shared_anonymous(std::byte* at, std::size_t bytes);
+
 // Puts inaccessible reserved pages back at `at`, dropping what was mapped
 // there, so that the place stays reserved and faults when touched.
 void make_inaccessible(std::byte* at, std::size_t bytes);
@@ -42,5 +48,8 @@ void protect_none(std::byte* at, std::size_t bytes);
 // The process's limit on address space (`ulimit -v`) in bytes, or 0 when
 // there is none.
 std::uint64_t address_space_limit();
+
+// The same for the process's data (`ulimit -d`).
+std::uint64_t data_limit();
 
 }  // namespace fbrt::mappings

@@ -149,4 +149,34 @@ void caught_to_default() {
   }
 }
 
+void install_switch(int sig, void (*handler)(int), struct sigaction* old) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, old);
+}
+
+void restore(int sig, const struct sigaction& old) { sigaction(sig, &old, nullptr); }
+
+SwitchesHeld::SwitchesHeld() {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : {SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&s, sig);
+  pthread_sigmask(SIG_BLOCK, &s, &old_);
+}
+
+SwitchesHeld::~SwitchesHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+bool start_thread(pthread_t& thread, void* (*run)(void*), const char* name) {
+  sigset_t all, old;
+  sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&all, sig);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const bool ok = pthread_create(&thread, nullptr, run, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (ok) pthread_setname_np(thread, name);
+  return ok;
+}
+
 }  // namespace fbrt::signals

@@ -2,6 +2,9 @@
 // alternate signal stack, stops the process and ends it by a signal.
 #pragma once
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace fbrt::signals {
 
 // A handler for the signals that end the process. For a SIGSEGV or SIGBUS
@@ -44,5 +47,35 @@ void collect_children();
 // ignored ones stay ignored. For a child process, a copy of this one, that
 // must not run the parent's handlers.
 void caught_to_default();
+
+// The console's switching signals (SIGUSR1 away, SIGUSR2 back): `handler`
+// for `sig`, with every other signal blocked while it runs and interrupted
+// calls resumed; the disposition it replaces goes to `old`. Put back with
+// restore(), which is async-signal-safe.
+void install_switch(int sig, void (*handler)(int), struct sigaction* old);
+void restore(int sig, const struct sigaction& old);
+
+// While one of these lives, the calling thread holds back the signals whose
+// handlers give the display up and take it back (the console switch, the
+// stops and SIGCONT), so that they never run in the middle of its doing the
+// same.
+class SwitchesHeld {
+ public:
+  SwitchesHeld();
+  ~SwitchesHeld();
+  SwitchesHeld(const SwitchesHeld&) = delete;
+  SwitchesHeld& operator=(const SwitchesHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
+
+// Starts a thread that takes none of the signals sent to the process: they
+// all go to the application's thread, whose handlers know what to do. Its
+// own faults are the exception: the kernel delivers them to the faulting
+// thread only, and a blocked one ends the process at once, with no handler
+// to give the console back or to say what happened. False when the thread
+// cannot be started.
+bool start_thread(pthread_t& thread, void* (*run)(void*), const char* name);
 
 }  // namespace fbrt::signals

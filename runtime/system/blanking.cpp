@@ -3,8 +3,9 @@
 #include <fbrt/intrinsics.h>
 #include <linux/fb.h>
 
+#include "core/dseg.h"
 #include "display/display.h"
 
 extern "C" std::int32_t intr102(std::int32_t flag) {
-  return fbrt::blank_display(flag != 0 ? FB_BLANK_NORMAL : FB_BLANK_UNBLANK);
+  return fbrt::display::blank(fbrt::dseg.fbfd, flag != 0 ? FB_BLANK_NORMAL : FB_BLANK_UNBLANK);
 }

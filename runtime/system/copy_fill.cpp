@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "system/fill.h"
+#include "display/damage.h"
 
 extern "C" {
 
@@ -15,10 +15,16 @@ void intr100(fbrt::Addr destination, fbrt::Addr source, std::uint32_t count) {
   using namespace fbrt;
   if (destination == source || count == 0) return;
   std::memmove(ptr(destination), ptr(source), count);
+  damage::bytes(destination, count);
 }
 
+// Only the bytes stored matter, not the order or width of the stores, so the
+// whole run is one call of the C library's fill, whose widest aligned stores
+// beat a loop of our own at both ends.
 void intr101(fbrt::Addr destination, std::int32_t value, std::uint32_t count) {
-  fbrt::fill_bytes(fbrt::ptr(destination), static_cast<std::uint8_t>(value & 255), count);
+  using namespace fbrt;
+  std::memset(ptr(destination), value & 255, count);
+  damage::bytes(destination, count);
 }
 
 }  // extern "C"

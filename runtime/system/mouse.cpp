@@ -7,6 +7,7 @@
 
 #include "core/dseg.h"
 #include "core/wrap.h"
+#include "graphics/pointer.h"
 #include "platform/mouse_device.h"
 
 namespace fbrt {
@@ -63,6 +64,13 @@ extern "C" {
 std::int32_t intr85() { return fbrt::open_mouse() ? -1 : 0; }
 
 fbrt::Addr intr86() { return fbrt::read_mouse(); }
+
+// The pointer follows the mouse record's x and screen row.
+void intr78() {
+  using namespace fbrt;
+  const Addr record = read_mouse();
+  move_pointer(peek32(record), peek32(record + 4));
+}
 
 fbrt::Addr intr87() {
   using fbrt::dseg;

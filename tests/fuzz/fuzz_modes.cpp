@@ -15,9 +15,10 @@
 
 #include "core/dseg.h"
 #include "core/errors.h"
+#include "display/display.h"
 #include "drawing.h"
-#include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "graphics/setfbp.h"
 #include "harness.h"
 #include "support/files.h"
 #include "support/runstate.h"

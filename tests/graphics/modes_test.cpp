@@ -9,9 +9,10 @@
 #include <string>
 
 #include "core/dseg.h"
+#include "display/display.h"
 #include "graphics/font_height.h"
-#include "graphics/framebuffer.h"
 #include "graphics/screen.h"
+#include "graphics/setfbp.h"
 #include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
@@ -282,7 +283,7 @@ TEST(Modes, AScreenLargerThanTheMappingIsCutToIt) {
   dseg.scrdepth = 16;
   dseg.scrheight = 50;
   dseg.scrheight2 = 100;
-  fbrt::place_screen(dseg.framebuf, 100 * 2 * 60 + 150);
+  fbrt::place_screen({dseg.framebuf, 100 * 2 * 60 + 150});
   EXPECT_EQ(dseg.scrheight2, 60u);
 }
 
@@ -324,13 +325,13 @@ TEST(Modes, AFramebufferThatCannotBeUsedIsReportedAtShutdown) {
       intr41(1, 1, 0x1234);
       EXPECT_EQ(intr44(1, 1), 0x1234);
       testing::internal::CaptureStderr();
-      fbrt::report_framebuffer();
+      fbrt::display::report();
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_NE(said.find(device), std::string::npos) << said;
       EXPECT_NE(said.find(reason), std::string::npos) << said;
       EXPECT_NE(said.find(dir + "/fbrt-fb0"), std::string::npos) << said;
       testing::internal::CaptureStderr();
-      fbrt::report_framebuffer();
+      fbrt::display::report();
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
     char back[16] = {};
@@ -358,7 +359,7 @@ TEST(Modes, WithNoFramebufferAtAllDrawingGoesIntoMemoryNobodySees) {
     intr40();
     EXPECT_EQ(intr44(1279, 719), 0);
     testing::internal::CaptureStderr();
-    fbrt::report_framebuffer();
+    fbrt::display::report();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("/proc/no-such-dir/fb could not be opened"), std::string::npos) << said;
     EXPECT_NE(said.find("nothing was shown"), std::string::npos) << said;

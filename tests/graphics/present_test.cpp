@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "display/convert.h"
-#include "display/scan.h"
 
 namespace {
 
@@ -205,76 +204,6 @@ TEST(Conversion, WriteFillsTheDisplayRowsOfFlaggedSourceRowsOnly) {
     EXPECT_EQ(wr.top, top);
     EXPECT_EQ(wr.bottom, bottom);
   }
-}
-
-class ScanTest : public testing::Test {
- protected:
-  static constexpr std::uint32_t kRowBytes = 640, kRows = 100;
-  void SetUp() override {
-    page_.assign(std::size_t{kRowBytes} * kRows, 0);
-    scanner_.reset(kRowBytes, kRows);
-  }
-  void paint(std::uint32_t first_row, std::uint32_t rows, std::uint32_t x, std::uint8_t v) {
-    for (std::uint32_t y = first_row; y < first_row + rows; ++y)
-      page_[std::size_t{y} * kRowBytes + x] = v;
-  }
-  std::vector<std::uint32_t> changed_rows() const {
-    std::vector<std::uint32_t> r;
-    for (std::uint32_t y = 0; y < kRows; ++y)
-      if (scanner_.changed()[y]) r.push_back(y);
-    return r;
-  }
-  bool copy_is_page() const {
-    return std::memcmp(scanner_.copy(), page_.data(), page_.size()) == 0;
-  }
-  std::vector<std::uint8_t> page_;
-  Scanner scanner_;
-};
-
-std::vector<std::uint32_t> rows(std::uint32_t from, std::uint32_t count) {
-  std::vector<std::uint32_t> r;
-  for (std::uint32_t y = from; y < from + count; ++y) r.push_back(y);
-  return r;
-}
-
-TEST_F(ScanTest, AChangeABandTallIsFoundWholeInTheNextScan) {
-  // Anywhere against the bands, at any phase of the sampling.
-  for (std::uint32_t first : {0u, 3u, 13u, 80u}) {
-    for (int phase = 0; phase < 3; ++phase) {
-      scanner_.scan(page_.data(), Scanner::Scope::sample);
-      paint(first, Scanner::kBand + (first % 3), 17, static_cast<std::uint8_t>(first + phase + 1));
-      scanner_.scan(page_.data(), Scanner::Scope::sample);
-      EXPECT_EQ(changed_rows(), rows(first, Scanner::kBand + (first % 3)))
-          << first << " phase " << phase;
-      EXPECT_TRUE(copy_is_page());
-      scanner_.scan(page_.data(), Scanner::Scope::sample);
-      EXPECT_FALSE(scanner_.any()) << "found again what was presented";
-    }
-  }
-}
-
-TEST_F(ScanTest, AThinChangeIsFoundWithinABandOfScansAndAllFindsItAtOnce) {
-  paint(41, 1, 639, 9);
-  std::uint32_t scans = 0;
-  while (!scanner_.any() && scans < Scanner::kBand) {
-    scanner_.scan(page_.data(), Scanner::Scope::sample);
-    ++scans;
-  }
-  EXPECT_EQ(changed_rows(), rows(41, 1)) << "after " << scans << " scans";
-  paint(77, 1, 0, 5);
-  paint(2, 1, 300, 5);
-  scanner_.scan(page_.data(), Scanner::Scope::all);
-  EXPECT_EQ(changed_rows(), (std::vector<std::uint32_t>{2, 77}));
-  EXPECT_TRUE(copy_is_page());
-}
-
-TEST_F(ScanTest, TakingAllCopiesThePageAndMarksEveryRow) {
-  paint(0, kRows, 5, 1);
-  scanner_.take_all(page_.data());
-  EXPECT_EQ(changed_rows(), rows(0, kRows));
-  EXPECT_TRUE(copy_is_page());
-  scanner_.scan(page_.data(), Scanner::Scope::all);
-  EXPECT_FALSE(scanner_.any());
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include "core/dseg.h"
-#include "graphics/framebuffer.h"
+#include "display/display.h"
 #include "graphics/screen.h"
+#include "graphics/setfbp.h"
 #include "platform/framebuffer_virtual.h"
 #include "support/runstate.h"
 #include "support/virtualfb.h"

@@ -229,14 +229,34 @@ TEST_F(VirtualDevice, MapsOnlyMemoryThereIsAndSaysWhyNot) {
   }
 }
 
+// Whether the host address lies in a mapping of the open file `fd`, as
+// /proc/self/maps lists it (by the file's inode).
+bool maps_file(const void* host, int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<std::uintptr_t>(host);
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t from = 0, to = 0;
+    char dash = 0;
+    std::string perms, offset, device;
+    unsigned long long inode = 0;
+    std::istringstream fields(line);
+    fields >> std::hex >> from >> dash >> to >> perms >> offset >> device >> std::dec >> inode;
+    if (at >= from && at < to) return inode == st.st_ino;
+  }
+  return false;
+}
+
 TEST_F(VirtualDevice, OnlyThePixelsAreMappedSoStrayWritesCannotReachTheHeader) {
   const fbrt::Addr a = virtual_ops.map(fd_, 4096, fbrt::window::map_shared);
   ASSERT_NE(a, 0u);
   fbrt::poke8(a, 0x5A);
   if constexpr (fbrt::window::kReserved) {
-    // The page in front of the pixels is the application's memory, not the
-    // file's first page.
-    for (fbrt::Addr at = a - kVirtualHeaderBytes; at < a; at += 64) fbrt::poke8(at, 0xFF);
+    // The page in front of the pixels is the window's own (reserved, or the
+    // application's memory), not the file's first page.
+    EXPECT_FALSE(maps_file(fbrt::ptr(a - 1), fd_));
+    EXPECT_TRUE(maps_file(fbrt::ptr(a), fd_));
   }
   fbrt::window::unmap_shared();
   VirtualHeader h;

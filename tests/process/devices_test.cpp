@@ -402,8 +402,9 @@ TEST(ConsoleOutput, EveryByteGoesOutWithItsOwnWrite) {
       "-1234"
       "0000BEEF"
       "\r\n";
-  // The application passes the bytes on with one write after counting them.
-  EXPECT_EQ(body(app.pty().output()), onlcr(written));
+  // The application passes the bytes on with one write after counting them;
+  // the cursor it left hidden is shown again at the end.
+  EXPECT_EQ(body(app.pty().output()), onlcr(written) + "\x1b[?25h");
   const std::string n = std::to_string(written.size());
   EXPECT_EQ(app.reports(), (Lines{n + " " + n}));
 }

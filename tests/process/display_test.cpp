@@ -21,6 +21,7 @@
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
+#include "support/sequences.h"
 
 namespace {
 
@@ -173,16 +174,33 @@ TEST_F(DisplayProcess, AKillDuringAnEmulatedModeLeavesTheDeviceAndTerminalAsThey
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
 }
 
-// exit() runs the library's static destructors while the presenter may still
-// be writing into the monitor's memory: it must be out of it before that
-// memory goes.
-TEST_F(DisplayProcess, AProgramEndingThroughExitWhilePresentingEndsWithItsOwnStatus) {
-  const Device d{1920, 1080, 32};
-  for (int run = 0; run < 5; ++run) {
-    PtyProcess p({fbrt::test::app("tapp_fb"), "exit-while-shown"}, env(d));
-    p.wait();
-    ASSERT_EQ(p.term_signal(), 0) << "run " << run << p.errors();
-    ASSERT_EQ(p.exit_code(), 7) << "run " << run << p.errors();
+// A program that ends through exit() while a mode is up puts the console
+// back as shutdown does: the terminal's settings, the cursor, the device's
+// geometry (on a plain file the mode was the device's own), with its own
+// status. The presenter, still writing the first picture, is out of the
+// monitor's memory first.
+TEST_F(DisplayProcess, AProgramEndingThroughExitPutsTheConsoleBack) {
+  struct Case {
+    bool kms;
+    int runs;
+  };
+  for (const Case c : {Case{true, 5}, Case{false, 1}}) {
+    const Device d = c.kms ? Device{1920, 1080, 32} : Device{1280, 720, 16};
+    std::vector<std::string> e = env(d);
+    if (!c.kms) e.erase(std::find(e.begin(), e.end(), "FBRT_VIRTUAL_KMS=1"));
+    // A new device of the case's own geometry.
+    unlink(screen_.fb().c_str());
+    for (int run = 0; run < c.runs; ++run) {
+      PtyProcess p({fbrt::test::app("tapp_fb"), "exit-while-shown"}, e);
+      p.wait();
+      SCOPED_TRACE(testing::Message() << (c.kms ? "kms" : "plain file") << " run " << run);
+      ASSERT_EQ(p.term_signal(), 0) << p.errors();
+      ASSERT_EQ(p.exit_code(), 7) << p.errors();
+      EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+      const std::string& out = p.output();
+      EXPECT_GT(out.rfind(fbrt::test::kShowCursor), out.rfind(fbrt::test::kHideCursor)) << out;
+      EXPECT_EQ(geometry(), own(d));
+    }
   }
 }
 

@@ -214,15 +214,13 @@ TEST_F(Life, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     kill(pid, sig);
     ASSERT_TRUE(error_shows(p, "stopped " + std::to_string(sig))) << sig << "\n" << p.errors();
     EXPECT_TRUE(restored(p)) << sig;
-    EXPECT_NE(p.errors().find("stop\n"), std::string::npos) << sig;
     const std::size_t shown = p.output().rfind(kShowCursor);
     ASSERT_NE(shown, std::string::npos) << sig;
     EXPECT_GT(shown, p.output().find(kHideCursor)) << sig;
-    const std::size_t said = p.errors().size();
     p.type("fg\n");
-    ASSERT_TRUE(error_shows(p, "continue\n", said)) << sig << "\n" << p.errors();
+    // Raw mode first, then the cursor hidden again.
+    EXPECT_TRUE(p.wait_for(kHideCursor, 10s, shown)) << sig;
     EXPECT_TRUE(raw(p.settings())) << sig;
-    EXPECT_NE(p.output().find(kHideCursor, shown), std::string::npos) << sig;
     kill(pid, SIGTERM);
     p.wait();
     EXPECT_EQ(p.exit_code(), 128 + SIGTERM) << sig;
@@ -246,12 +244,9 @@ TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
   p.type("bg\n");
   // It handled the continuation (pause came back) and is running.
   ASSERT_TRUE(error_shows(p, "woke\n", said)) << p.errors();
-  EXPECT_EQ(p.errors().find("continue\n", said), std::string::npos) << p.errors();
   EXPECT_TRUE(restored(p));
-  said = p.errors().size();
   p.type("fg\n");
-  ASSERT_TRUE(error_shows(p, "continue\n", said)) << p.errors();
-  EXPECT_TRUE(raw(p.settings()));
+  ASSERT_TRUE(becomes_raw(p, true)) << p.errors();
   kill(pid, SIGKILL);
   p.wait();
 }
@@ -261,9 +256,10 @@ TEST_F(Life, GoingOnInTheBackgroundLeavesTheTerminalToTheShell) {
 TEST_F(Life, AStopTheKernelThrowsAwayLeavesTheProgramRunningRaw) {
   auto p = life({"stops"});
   ASSERT_TRUE(p.wait_for("R"));
+  const std::size_t before = p.output().size();
   p.signal(SIGTSTP);
-  ASSERT_TRUE(error_shows(p, "continue\n")) << p.errors();
-  EXPECT_NE(p.errors().find("stop\ncontinue\n"), std::string::npos) << p.errors();
+  // The terminal and the cursor given back for the stop and taken again.
+  ASSERT_TRUE(p.wait_for(kShowCursor + kHideCursor, 10s, before)) << p.output();
   EXPECT_TRUE(becomes_raw(p, true));
   p.signal(SIGTERM);
   p.wait();

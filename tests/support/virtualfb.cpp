@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "core/window.h"
-#include "graphics/framebuffer.h"
-#include "graphics/handles.h"
+#include "display/display.h"
+#include "graphics/setfbp.h"
 #include "support/runstate.h"
 
 namespace fbrt::test {
@@ -34,8 +34,7 @@ VirtualFb::VirtualFb(VirtualFbOptions options) : path_(dir_ / "fb") {
 }
 
 VirtualFb::~VirtualFb() {
-  adopt_handle(-1);
-  window::unmap_shared();
+  display::close();
   unsetenv("FRAMEBUFFER");
   unsetenv("FBRT_VIRTUAL_MODE");
   unsetenv("FBRT_VIRTUAL_REFUSE");

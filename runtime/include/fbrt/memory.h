@@ -9,6 +9,8 @@
 // and addresses are machine addresses.
 #pragma once
 
+#include <fbrt/screen_changes.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,9 +39,12 @@ inline Addr addr(const void* p) noexcept {
   }
 }
 
+// The pokes record a change of the screen (fbrt/screen_changes.h) when they
+// store into it.
 inline std::uint8_t peek8(Addr a) noexcept { return *ptr<std::uint8_t>(a); }
 inline void poke8(Addr a, std::uint32_t v) noexcept {
   *ptr<std::uint8_t>(a) = static_cast<std::uint8_t>(v);
+  detail::changed_byte(a);
 }
 inline std::uint16_t peek16(Addr a) noexcept {
   std::uint16_t v;
@@ -49,13 +54,19 @@ inline std::uint16_t peek16(Addr a) noexcept {
 inline void poke16(Addr a, std::uint32_t v) noexcept {
   const auto w = static_cast<std::uint16_t>(v);
   std::memcpy(ptr(a), &w, sizeof w);
+  detail::changed_byte(a);
+  detail::changed_byte(a + 1);
 }
 inline std::int32_t peek32(Addr a) noexcept {
   std::int32_t v;
   std::memcpy(&v, ptr(a), sizeof v);
   return v;
 }
-inline void poke32(Addr a, std::int32_t v) noexcept { std::memcpy(ptr(a), &v, sizeof v); }
+inline void poke32(Addr a, std::int32_t v) noexcept {
+  std::memcpy(ptr(a), &v, sizeof v);
+  detail::changed_byte(a);
+  detail::changed_byte(a + 3);
+}
 
 // Constant data of an application (texts, pictures, tables). Declare one at
 // namespace scope; before progrm runs the library copies every such block into

@@ -118,9 +118,10 @@ extern "C" std::int32_t progrm() {
     return 0;
   }
   if (w == "exit-while-shown") {
-    // A screen larger than the monitor, whose first presentation is still
-    // being written when the program ends through exit() instead of
-    // returning.
+    // A screen larger than the monitor (on a KMS-like device), whose first
+    // presentation is still being written when the program ends through
+    // exit() instead of returning; a mode of the device's own on a plain
+    // file.
     intr84(2560, 1600, 32);
     std::exit(7);
   }

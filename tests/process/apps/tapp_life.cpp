@@ -25,7 +25,6 @@
 #include <string>
 
 #include "command_line.h"
-#include "core/signals.h"
 
 namespace {
 
@@ -89,8 +88,6 @@ extern "C" std::int32_t progrm() {
   if (w == "ret") return std::stoi(testapp::word());
   if (w == "hang") wait_for_signals();
   if (w == "stops") {
-    fbrt::on_stop([] { say("stop\n"); });
-    fbrt::on_continue([] { say("continue\n"); });
     intr88(0);
     wait_for_signals();
   }

@@ -2,7 +2,9 @@
 runs, as QEMU's monitor shows them: tapp_vmflip's page 0, page 1 after
 intr99(1), page 0 again after intr99(0), and page 0 in rotated colours after
 intr90 changed its registers, each presented on the display as the clock's
-face is (scaled, centred, in the display's depth)."""
+face is (scaled, centred, in the display's depth). After the first step the
+console's switching signals are sent by hand (kill -USR1, kill -USR2): they
+are no switch the kernel asked for, and the picture goes on as before."""
 
 from vmlib import screen
 
@@ -42,6 +44,12 @@ def run(s):
         s.equal(line, "%s 0" % report, "step %d of tapp_vmflip" % n)
         wrong = s.wait_presented(picture, "flip-%d" % n)
         s.check(wrong is None, "step %d (%s): %s" % (n, report, wrong))
+        if n == 1:
+            pid = s.pid("tapp_vmflip")
+            s.require(pid, "no tapp_vmflip process")
+            s.vm.run("kill -USR1 %d; kill -USR2 %d; kill -USR1 %d" % (pid, pid, pid))
+            wrong = s.wait_presented(picture, "flip-stray")
+            s.check(wrong is None, "after stray switching signals: %s" % wrong)
         s.vm.sendkey("spc")
     s.equal(s.wait_exit("flip", 30), 104, "exit status")
     wrong = s.console_restored()

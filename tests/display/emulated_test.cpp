@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "core/dseg.h"
+#include "core/window.h"
 #include "display/display.h"
-#include "graphics/framebuffer.h"
+#include "display/presenter.h"
 #include "graphics/screen.h"
+#include "graphics/setfbp.h"
 #include "support/children.h"
 #include "support/display_fit.h"
+#include "support/eventually.h"
 #include "support/stdout_of.h"
 #include "support/virtualfb.h"
 
@@ -101,8 +104,8 @@ TEST_F(Emulated, AModeIsEmulatedUnlessTheDeviceGrantsItExactly) {
     const std::string out = output_of([&] { intr84(c.width, c.height, c.depth); });
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
-    EXPECT_EQ(fbrt::screen_emulated(), c.emulated);
-    EXPECT_EQ(fbrt::picture_shown(), c.emulated);
+    EXPECT_EQ(fbrt::display::screen_emulated(), c.emulated);
+    EXPECT_EQ(fbrt::display::picture_shown(), c.emulated);
     // The application has the screen it asked for, either way.
     EXPECT_EQ(dseg.scrwidth, static_cast<std::uint32_t>(c.width));
     EXPECT_EQ(dseg.scrheight2, 2 * static_cast<std::uint32_t>(c.height));
@@ -204,7 +207,7 @@ TEST_F(Emulated, TheDisplayShowsPageZeroScaledCentredAndConverted) {
     SCOPED_TRACE(testing::Message()
                  << c.device << " mode " << std::hex << c.mode << std::dec << " " << c.width);
     output_of([&] { c.mode ? intr45(c.mode) : (intr84(c.width, c.height, c.depth), 0); });
-    ASSERT_TRUE(fbrt::screen_emulated());
+    ASSERT_TRUE(fbrt::display::screen_emulated());
     const auto colour = draw_pattern(dseg.scrdepth);
     ASSERT_EQ(intr98(), 0);
     const auto want = expected_display(d.start(), dseg.scrwidth, dseg.scrheight, colour);
@@ -250,7 +253,7 @@ TEST_F(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
   std::int32_t result = 0;
   output_of([&] { result = intr45(3); });
   EXPECT_EQ(result, 104);
-  EXPECT_FALSE(fbrt::picture_shown());
+  EXPECT_FALSE(fbrt::display::picture_shown());
   // The last picture was presented before the console got the display back.
   EXPECT_EQ(d.pixels()[60 * 1920 + 320], 0xFFFFu);
   // The start-up screen with two pages, drawn on but not shown.
@@ -267,7 +270,7 @@ TEST_F(Emulated, ModeThreeGivesTheDisplayBackAtItsOwnGeometry) {
 TEST_F(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   Device d("1920x1080x16", true);
   output_of([] { intr84(1920, 540, 16); });
-  EXPECT_TRUE(fbrt::screen_emulated());
+  EXPECT_TRUE(fbrt::display::screen_emulated());
   EXPECT_TRUE(d.geometry_as_at_start());
   intr41(0, 0, 0xF800);
   intr41(0, 540, 0x07E0);
@@ -279,13 +282,133 @@ TEST_F(Emulated, ARequestTheDeviceOnlyPretendsToGrantLeavesItsGeometry) {
   EXPECT_EQ(d.pixels()[270 * 1920], 0x07E0u);
 }
 
+// Sizes whose products wrap past 2^32 or 2^64 are refused before anything
+// is asked of the memory: the screen is bounded scratch memory.
 TEST_F(Emulated, AnEmulatedScreenTooLargeForMemoryDrawsIntoBoundedScratch) {
-  Device d("1920x1080x16", true);
-  const std::string out = output_of([] { intr84(1046, -2, 0); });
-  EXPECT_NE(out.find("Failed to mmap."), std::string::npos);
-  EXPECT_FALSE(fbrt::screen_emulated());
-  EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
-  EXPECT_TRUE(d.geometry_as_at_start());
+  struct Case {
+    std::int32_t width, height, depth;
+  };
+  const Case cases[] = {
+      {1046, -2, 0},      {1518504677, 1518495823, 32},  // 2^61 bytes: a 64-bit product wraps
+      {65536, 65536, 32},                                // 2^32 pixels a page
+      {-1, -1, 8},        {8192, 8192, 32},  // fits 64 bits, not the emulated screens' bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+    Device d("1920x1080x16", true);
+    const std::string out = output_of([&] { intr84(c.width, c.height, c.depth); });
+    EXPECT_NE(out.find("Failed to mmap."), std::string::npos);
+    EXPECT_FALSE(fbrt::display::screen_emulated());
+    EXPECT_LE(fbrt::screen_bytes(), std::size_t{1280} * 1024 * 4 * 2);
+    EXPECT_TRUE(d.geometry_as_at_start());
+    // Drawing stays inside what there is.
+    intr41(c.width - 1, c.height - 1, 1);
+    intr40();
+  }
+}
+
+// What drawing records is all the presenter goes by: with the full
+// comparison of a still picture turned off, every drawing path of the
+// library still reaches the display, and a picture nobody draws on is not
+// looked at. Mode 0x101 lands at twice its size from (320, 60) on 1920x1080.
+class Driven : public Emulated {
+ protected:
+  void SetUp() override {
+    Emulated::SetUp();
+    if (IsSkipped()) return;
+    fbrt::present::set_full_compare(0);
+    device_.emplace("1920x1080x32", true);
+    output_of([] { intr45(0x101); });
+    ASSERT_TRUE(fbrt::display::screen_emulated());
+  }
+  void TearDown() override {
+    device_.reset();
+    fbrt::present::set_full_compare(fbrt::present::kFullCompareMs);
+  }
+  // The device pixel that shows source pixel (x, y), as 0xRRGGBB.
+  std::uint32_t shows(std::uint32_t x, std::uint32_t y) const {
+    return device_->pixels()[(60 + 2 * y) * 1920 + 320 + 2 * x] & 0xFFFFFFu;
+  }
+  static std::uint32_t colour_of(std::uint32_t reg) {
+    const fbrt::PalStruc& p = fbrt::statics.palstruc;
+    return (p.palred[reg] >> 8u) << 16 | (p.palgrn[reg] >> 8u) << 8 | p.palblu[reg] >> 8u;
+  }
+  static bool asleep() {
+    return fbrt::test::eventually([] { return fbrt::present::activity().asleep; });
+  }
+  std::optional<Device> device_;
+};
+
+TEST_F(Driven, EveryDrawingPathReachesTheDisplayByWhatItRecords) {
+  const fbrt::Addr screen = dseg.framebuf;
+  const fbrt::Addr picture = intr73(16);
+  for (int i = 0; i < 16; ++i) fbrt::poke8(picture + static_cast<fbrt::Addr>(i), 12);
+  // The mouse at (500, 100): micey counts up from the bottom edge.
+  dseg.micex = 500;
+  dseg.micey = 380;
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    std::uint32_t x, y, reg;
+  };
+  const Case cases[] = {
+      {"a point", [] { intr41(10, 20, 15); }, 10, 20, 15},
+      {"a one-row rule", [] { intr43(30, 40), intr42(70, 40, 15); }, 50, 40, 15},
+      {"a diagonal", [] { intr43(200, 50), intr42(220, 70, 15); }, 210, 60, 15},
+      {"a glyph", [] { intr69(15), intr43(100, 96), intr8(6, 219); }, 104, 104, 15},
+      {"a block copy", [picture] { intr81(300, 10, 4, 4, picture, 0); }, 302, 12, 12},
+      {"a byte fill", [screen] { intr101(screen + 200 * 640 + 400, 15, 8); }, 404, 200, 15},
+      {"a memory copy", [screen, picture] { intr100(screen + 201 * 640 + 400, picture, 8); }, 404,
+       201, 12},
+      {"a poke", [screen] { fbrt::poke8(screen + 202 * 640 + 400, 9); }, 400, 202, 9},
+      {"the clear", [] { intr40(); }, 10, 20, 0},
+      // The pointer's white fill starts one pixel right and two down of its tip.
+      {"the pointer", [] { intr77(1); }, 501, 102, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(asleep());
+    const std::uint64_t frames = fbrt::present::activity().frames;
+    c.draw();
+    EXPECT_TRUE(fbrt::test::eventually([&] { return shows(c.x, c.y) == colour_of(c.reg); }));
+    EXPECT_GT(fbrt::present::activity().frames, frames);
+  }
+}
+
+TEST_F(Driven, AStillPictureIsNotLookedAt) {
+  intr41(1, 1, 15);
+  ASSERT_TRUE(asleep());
+  const fbrt::present::Activity before = fbrt::present::activity();
+  // Nothing would wake it: the wait only gives a wrong wake-up the time
+  // to happen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const fbrt::present::Activity after = fbrt::present::activity();
+  EXPECT_EQ(after.looks, before.looks);
+  EXPECT_EQ(after.frames, before.frames);
+  EXPECT_TRUE(after.asleep);
+}
+
+// A store the library cannot see is found by the full comparison, and
+// shown at once by a wait for the retrace.
+TEST_F(Driven, AWriteAroundTheLibraryShowsAfterARetraceWaitOrAFullComparison) {
+  ASSERT_TRUE(asleep());
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 5 * 640 + 5) = 15;
+  ASSERT_EQ(intr98(), 0);
+  EXPECT_EQ(shows(5, 5), colour_of(15));
+  fbrt::present::set_full_compare(20);
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 6 * 640 + 6) = 15;
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(6, 6) == colour_of(15); }));
+}
+
+TEST_F(Driven, APageFlipAndAPaletteChangeShowWithoutAWait) {
+  intr41(7, 480 + 7, 15);
+  ASSERT_TRUE(asleep());
+  EXPECT_EQ(shows(7, 7), 0u);
+  ASSERT_EQ(intr99(1), 0);
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(7, 7) == colour_of(15); }));
+  ASSERT_TRUE(asleep());
+  ASSERT_EQ(intr90(15, 0, 0, 255), 0);
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(7, 7) == 0x0000FFu; }));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The mouse pointer: an arrow drawn through the point operations, with the
 // pixels under it saved so that it can move over a picture.
+#include "graphics/pointer.h"
+
 #include <fbrt/intrinsics.h>
 
 #include "core/dseg.h"
 #include "core/wrap.h"
 #include "graphics/depth.h"
 #include "graphics/plot.h"
-#include "system/mouse.h"
 
 namespace fbrt {
 
@@ -109,19 +110,9 @@ void set_pointer_shown(std::int32_t flag) {
   }
 }
 
-}  // namespace fbrt
-
-extern "C" {
-
-void intr77(std::int32_t flag) { fbrt::set_pointer_shown(flag); }
-
-void intr78() {
-  using namespace fbrt;
-  const Addr record = read_mouse();
+void move_pointer(std::int32_t x, std::int32_t row) {
   // A hidden pointer follows nothing: showing it places it.
   if (dseg.mouseptron == 0) return;
-  const std::int32_t x = peek32(record);
-  const std::int32_t row = peek32(record + 4);
   if (x == dseg.mousex && row == dseg.mousey) return;
   restmbg();
   dseg.mousex = x;
@@ -130,4 +121,6 @@ void intr78() {
   showmptr();
 }
 
-}  // extern "C"
+}  // namespace fbrt
+
+extern "C" void intr77(std::int32_t flag) { fbrt::set_pointer_shown(flag); }

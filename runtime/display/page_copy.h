@@ -1,0 +1,32 @@
+// The presenter's copy of the shown page as it last presented it: a row is
+// converted again only when it differs from its copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fbrt::present {
+
+class PageCopy {
+ public:
+  // A page of `rows` rows of `row_bytes` each; the copy starts all zero.
+  // Throws std::bad_alloc when the memory cannot be had.
+  void reset(std::uint32_t row_bytes, std::uint32_t rows);
+
+  // Whether row `y` of `page` differs from the copy; the copy takes it when
+  // it does.
+  bool update(const std::uint8_t* page, std::uint32_t y);
+  // The whole page copied.
+  void take_all(const std::uint8_t* page);
+
+  const std::uint8_t* data() const { return copy_.data(); }
+  std::uint32_t rows() const { return rows_; }
+
+ private:
+  std::uint32_t row_bytes_ = 0;
+  std::uint32_t rows_ = 0;
+  std::vector<std::uint8_t> copy_;
+};
+
+}  // namespace fbrt::present
