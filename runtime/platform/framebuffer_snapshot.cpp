@@ -67,6 +67,16 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
   return true;
 }
 
+// A colour component of `length` bits at `offset`, widened to 8 bits.
+std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
+  if (f.length == 0) return 0;
+  const std::uint32_t length = f.length > 8 ? 8 : f.length;
+  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
+  std::uint32_t out = 0, bits = 0;
+  for (; bits < 8; bits += length) out = (out << length) | v;
+  return static_cast<std::uint8_t>(out >> (bits - 8));
+}
+
 // The shown page must lie inside the memory: every row inside a line, every
 // line inside the memory.
 bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
@@ -128,6 +138,28 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
     }
   }
   return true;
+}
+
+void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
+  const fb_var_screeninfo& v = s.var;
+  const std::uint32_t bpp = v.bits_per_pixel / 8;
+  const std::size_t count = std::size_t{v.xres} * v.yres;
+  rgb.resize(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
+    std::uint8_t* out = rgb.data() + i * 3;
+    if (v.bits_per_pixel == 8) {
+      const std::uint32_t index = pixel & 255u;
+      out[0] = static_cast<std::uint8_t>(s.red[index] >> 8);
+      out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
+      out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
+    } else {
+      out[0] = widen(pixel, v.red);
+      out[1] = widen(pixel, v.green);
+      out[2] = widen(pixel, v.blue);
+    }
+  }
 }
 
 }  // namespace fbrt::fbdev

@@ -1,7 +1,7 @@
-// Reading what a framebuffer shows, for fbshot: the visible page at the pan
-// offset, with the geometry and colour map needed to turn it into colours.
-// It links nothing of the library but the header reader and the search for
-// the framebuffer, so fbshot reserves no application window.
+// Reading what a framebuffer shows, for fbshot and fbview: the visible page
+// at the pan offset, with the geometry and colour map needed to turn it into
+// colours. It links nothing of the library but the header reader and the
+// search for the framebuffer, so neither tool reserves an application window.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,11 @@ struct Snapshot {
 // device's memory), so a header that lies cannot make it read or allocate
 // more. On failure returns false and says why in `error`.
 bool take_snapshot(const Location& where, Snapshot& shot, std::string& error);
+
+// The snapshot's pixels as 8-bit red, green and blue, three bytes a pixel,
+// row after row: through the colour map at 8 bits per pixel, else each
+// component of the reported bit fields widened to 8 bits by repeating its
+// top bits below it (31 of 5 bits becomes 255). `rgb` is resized to fit.
+void to_rgb(const Snapshot& shot, std::vector<std::uint8_t>& rgb);
 
 }  // namespace fbrt::fbdev

@@ -15,39 +15,6 @@ namespace {
 
 using fbrt::fbdev::Snapshot;
 
-// A colour component of `length` bits at `offset`, widened to 8 bits by
-// repeating its top bits below it (31 becomes 255, 0 stays 0).
-std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
-  if (f.length == 0) return 0;
-  const std::uint32_t length = f.length > 8 ? 8 : f.length;
-  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
-  std::uint32_t out = 0, bits = 0;
-  for (; bits < 8; bits += length) out = (out << length) | v;
-  return static_cast<std::uint8_t>(out >> (bits - 8));
-}
-
-std::vector<std::uint8_t> to_rgb(const Snapshot& s) {
-  const fb_var_screeninfo& v = s.var;
-  const std::uint32_t bpp = v.bits_per_pixel / 8;
-  std::vector<std::uint8_t> rgb(std::size_t{v.xres} * v.yres * 3);
-  for (std::size_t i = 0; i < std::size_t{v.xres} * v.yres; ++i) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
-    std::uint8_t* out = rgb.data() + i * 3;
-    if (v.bits_per_pixel == 8) {
-      const std::uint32_t index = pixel & 255u;
-      out[0] = static_cast<std::uint8_t>(s.red[index] >> 8);
-      out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
-      out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
-    } else {
-      out[0] = widen(pixel, v.red);
-      out[1] = widen(pixel, v.green);
-      out[2] = widen(pixel, v.blue);
-    }
-  }
-  return rgb;
-}
-
 bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
                const std::vector<std::uint8_t>& rgb) {
   png_image image{};
@@ -115,7 +82,9 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "fbshot: %s: %s\n", argc == 3 ? argv[1] : where.path, error.c_str());
     return 1;
   }
-  return write_png(out, shot.var.xres, shot.var.yres, to_rgb(shot)) ? 0 : 1;
+  std::vector<std::uint8_t> rgb;
+  fbrt::fbdev::to_rgb(shot, rgb);
+  return write_png(out, shot.var.xres, shot.var.yres, rgb) ? 0 : 1;
 }
 
 }  // namespace
