@@ -1,6 +1,7 @@
 // Shutdown: the application's result, the file device's last bytes, the
 // pointer hidden, blanking back on, the error report, one display page, the
-// terminal as it was; then what the user must be told on standard error.
+// cursor shown, the terminal as it was; then what the user must be told on
+// standard error.
 #include <fbrt/intrinsics.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "core/dseg.h"
 #include "core/errors.h"
 #include "core/heap.h"
+#include "devices/cursor.h"
 #include "devices/devices.h"
 #include "devices/direct.h"
 #include "graphics/framebuffer.h"
@@ -70,6 +72,9 @@ int shut_down(std::int32_t result) {
   if (dseg.errnum != 0) report_error();
   crlf();
   nopage2();
+  // A graphics mode hides the cursor and only mode 3 shows it again; a
+  // program that returns without it must not leave the shell without one.
+  if (!terminal::cursor_shown()) show_cursor();
   terminal::restore_settings();
   report_framebuffer();
   tell(left);
