@@ -192,12 +192,22 @@ void setfbp() {
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
   if (start_on(where, why, sizeof why)) {
-    if (where.owner_only)
-      std::snprintf(
+    // The end gives the display back to the console, and the program's
+    // picture goes with it: what shows it is a look while the program runs.
+    if (where.owner_only) {
+      const int n = std::snprintf(
           host.stood_in, sizeof host.stood_in,
-          "There is no framebuffer device; the screen was drawn into the virtual framebuffer %s "
-          "(fbshot %s OUT.png shows it).\n",
-          where.path, where.path);
+          "There is no framebuffer device; the screen was drawn into the virtual framebuffer "
+          "%s. The end of the program gave the display back to the console, and its picture "
+          "went with it: to see a program's picture, run fbview %s on a desktop, or fbshot %s "
+          "OUT.png, in another terminal while the program runs.\n",
+          where.path, where.path, where.path);
+      if (n < 0 || static_cast<std::size_t>(n) >= sizeof host.stood_in)
+        std::snprintf(host.stood_in, sizeof host.stood_in,
+                      "There is no framebuffer device; the screen was drawn into the virtual "
+                      "framebuffer %s, which fbview and fbshot show while a program runs.\n",
+                      where.path);
+    }
     return;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();

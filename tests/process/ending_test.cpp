@@ -1,10 +1,13 @@
 // How a program's end leaves the terminal and what it is told: the cursor
-// back after a program that returns from a graphics mode, and one line for a
-// program whose main is its own.
+// back after a program that returns from a graphics mode, the commands that
+// show the stand-in framebuffer, and one line for a program whose main is
+// its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "support/files.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
@@ -17,8 +20,7 @@ const std::string kHideCursor = "\x1b[?25l";
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -45,6 +47,22 @@ TEST(Ending, AProgramWithAMainOfItsOwnIsToldOnceWhatToDefine) {
   EXPECT_EQ(count(p.errors(), "defines main"), 1u) << p.errors();
   EXPECT_NE(p.errors().find("std::int32_t progrm() instead of main"), std::string::npos)
       << p.errors();
+}
+
+TEST(Ending, TheStandInFramebufferNamesWhatShowsIt) {
+  if (access("/dev/fb0", F_OK) == 0 || access("/dev/dri/card0", F_OK) == 0)
+    GTEST_SKIP() << "this machine has a display device, which the program would draw on";
+  fbrt::test::TempDir runtime_dir;
+  const std::string fb = runtime_dir / "fbrt-fb0";
+  PtyProcess p({fbrt::test::app("tapp_fb"), "palette"},
+               {"FRAMEBUFFER=", "XDG_RUNTIME_DIR=" + runtime_dir.path()});
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 0) << p.errors();
+  const std::string told[] = {"drawn into the virtual framebuffer " + fb,
+                              "its picture went with it", "run fbview " + fb + " on a desktop",
+                              "fbshot " + fb + " OUT.png", "while the program runs"};
+  for (const std::string& said : told)
+    EXPECT_NE(p.errors().find(said), std::string::npos) << said << "\n" << p.errors();
 }
 
 }  // namespace
