@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/dseg.h"
 #include "core/host_state.h"
@@ -21,6 +22,7 @@
 #include "graphics/screen.h"
 #include "platform/descriptors.h"
 #include "platform/framebuffer.h"
+#include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt {
@@ -29,6 +31,17 @@ namespace {
 
 std::size_t mapped = 0;
 int owned_handle = -1;
+
+// Whether a graphics mode is on the display, whose picture is kept beside a
+// virtual framebuffer when the display goes back to the console, and what
+// became of the keeping.
+bool graphics_shown = false;
+// The screen went to the per-user file because there is no device, which
+// the end then says.
+bool on_per_user_file = false;
+enum class Kept { nothing, kept, failed };
+Kept last_picture = Kept::nothing;
+char keep_failure[200] = {};
 
 // The most scratch memory a screen that no device shows is given: both
 // pages of the largest mode of the table at 4 bytes a pixel. Drawing,
@@ -187,27 +200,14 @@ void setfbp() {
     cleanup_registered = true;
   }
   reset_display();
+  graphics_shown = on_per_user_file = false;
+  last_picture = Kept::nothing;
   host.framebuffer_problem[0] = host.stood_in[0] = 0;
   host.mode_set = false;
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
   if (start_on(where, why, sizeof why)) {
-    // The end gives the display back to the console, and the program's
-    // picture goes with it: what shows it is a look while the program runs.
-    if (where.owner_only) {
-      const int n = std::snprintf(
-          host.stood_in, sizeof host.stood_in,
-          "There is no framebuffer device; the screen was drawn into the virtual framebuffer "
-          "%s. The end of the program gave the display back to the console, and its picture "
-          "went with it: to see a program's picture, run fbview %s on a desktop, or fbshot %s "
-          "OUT.png, in another terminal while the program runs.\n",
-          where.path, where.path, where.path);
-      if (n < 0 || static_cast<std::size_t>(n) >= sizeof host.stood_in)
-        std::snprintf(host.stood_in, sizeof host.stood_in,
-                      "There is no framebuffer device; the screen was drawn into the virtual "
-                      "framebuffer %s, which fbview and fbshot show while a program runs.\n",
-                      where.path);
-    }
+    on_per_user_file = where.owner_only;
     return;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();
@@ -226,13 +226,65 @@ void setfbp() {
                       drawable_bytes(dseg.scrwidth, dseg.scrheight, dseg.scrdepth), SIZE_MAX)));
 }
 
+void before_display_change(Show next) {
+  const fbdev::Location& where = fbdev::selected();
+  if (where.kind != fbdev::Kind::virtual_file) return;
+  if (next == Show::picture) {
+    if (!graphics_shown) fbdev::forget_last_picture(where);
+    graphics_shown = true;
+    return;
+  }
+  if (!graphics_shown) return;
+  graphics_shown = false;
+  // An emulated screen is in the file as the presenter showed it last.
+  if (screen_emulated() && picture_shown()) wait_presented();
+  std::string error;
+  last_picture = fbdev::keep_last_picture(where, error) ? Kept::kept : Kept::failed;
+  std::snprintf(keep_failure, sizeof keep_failure, "%s", error.c_str());
+}
+
 // The console as it was at start-up, whatever path the screen took: the
-// last picture presented, the display given back, the device's geometry.
-void nopage2() { display_to_console(); }
+// last picture presented (and kept), the display given back, the device's
+// geometry.
+void nopage2() {
+  before_display_change(Show::console);
+  display_to_console();
+}
 
 void note_mode_set() { host.mode_set = true; }
 
+// The stand-in's line at the end: where the screen was drawn, and how to see
+// what a program showed there, now that the end has given the display back
+// to the console.
+void say_where_drawn() {
+  const char* path = fbdev::selected().path;
+  char* s = host.stood_in;
+  const std::size_t size = sizeof host.stood_in;
+  int n = std::snprintf(s, size,
+                        "There is no framebuffer device; the screen was drawn into the virtual "
+                        "framebuffer %s. ",
+                        path);
+  if (n < 0 || static_cast<std::size_t>(n) >= size) return;
+  s += n;
+  const std::size_t left = size - static_cast<std::size_t>(n);
+  if (last_picture == Kept::kept)
+    n = std::snprintf(s, left,
+                      "Its last picture is kept beside it: fbshot --last %s OUT.png writes it, "
+                      "and fbview %s shows it, as it shows a program while it draws.\n",
+                      path, path);
+  else
+    n = std::snprintf(s, left,
+                      "The end gave the display back to the console, and the picture went with "
+                      "it%s%s%s: fbview %s, or fbshot %s OUT.png, while a program runs shows "
+                      "it.\n",
+                      last_picture == Kept::failed ? " (it could not be kept: " : "",
+                      last_picture == Kept::failed ? keep_failure : "",
+                      last_picture == Kept::failed ? ")" : "", path, path);
+  if (n < 0 || static_cast<std::size_t>(n) >= left) std::snprintf(s, left, "\n");
+}
+
 void report_framebuffer() {
+  if (host.mode_set && on_per_user_file) say_where_drawn();
   char* said[] = {host.framebuffer_problem, display_problem(),
                   host.mode_set ? host.stood_in : nullptr};
   for (char* s : said) {

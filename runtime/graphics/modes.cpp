@@ -157,6 +157,7 @@ std::int32_t font_height_for(std::int32_t height) {
 }
 
 void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, Show show) {
+  before_display_change(show);
   std::uint32_t cls = static_cast<std::uint32_t>(depth) & 56u;
   if (cls > 32) cls = 32;
   dseg.scrdepth = cls;

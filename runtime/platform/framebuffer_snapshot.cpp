@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/framebuffer_virtual.h"
@@ -29,7 +30,10 @@ struct Memory {
   std::uint64_t bytes = 0;
 };
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(const std::string& what) {
+  const int err = errno;
+  return what + ": " + std::strerror(err);
+}
 
 void grey_ramp(Snapshot& shot) {
   for (int i = 0; i < 256; ++i)
@@ -123,14 +127,17 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
   const fb_var_screeninfo& v = shot.var;
   const std::uint32_t bpp = v.bits_per_pixel / 8;
   const std::size_t row = std::size_t{v.xres} * bpp;
-  shot.pixels.assign(row * v.yres, 0);
-  for (std::uint32_t y = 0; y < v.yres; ++y) {
+  shot.pixels.resize(row * v.yres);
+  // Rows that lie end to end in the memory are read at once.
+  const bool whole = v.xoffset == 0 && shot.line_length == row;
+  const std::size_t piece = whole ? row * v.yres : row;
+  for (std::uint32_t y = 0; y < v.yres; y += whole ? v.yres : 1) {
     const off_t at = memory.offset +
                      static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
                      static_cast<off_t>(v.xoffset * bpp);
     std::size_t done = 0;
-    while (done < row) {
-      const ssize_t n = pread(f.fd, shot.pixels.data() + y * row + done, row - done,
+    while (done < piece) {
+      const ssize_t n = pread(f.fd, shot.pixels.data() + y * row + done, piece - done,
                               at + static_cast<off_t>(done));
       if (n < 0) return error = failure("cannot read the pixels"), false;
       if (n == 0) return error = "cannot read the pixels: the memory ends early", false;
@@ -138,6 +145,81 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
     }
   }
   return true;
+}
+
+bool last_picture_location(const Location& of, Location& last) {
+  last = of;
+  last.kind = Kind::virtual_file;
+  const int length = std::snprintf(last.path, sizeof last.path, "%s.last", of.path);
+  last.too_long = of.too_long || length < 0 || static_cast<std::size_t>(length) >= sizeof last.path;
+  return !last.too_long;
+}
+
+bool holds_last_picture(const Location& last) {
+  if (last.too_long) return false;
+  Fd f;
+  f.fd = ::open(last.path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  VirtualHeader h;
+  return f.fd >= 0 && fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         (!last.owner_only || st.st_uid == geteuid()) &&
+         st.st_size < off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes && read_header(f.fd, h);
+}
+
+bool keep_last_picture(const Location& where, std::string& error) {
+  Location last;
+  if (!last_picture_location(where, last)) return error = "the path is too long", false;
+  struct stat st {};
+  if (lstat(last.path, &st) == 0 && !holds_last_picture(last))
+    return error = std::string(last.path) + " is there and holds no kept picture", false;
+  Snapshot shot;
+  if (!take_snapshot(where, shot, error)) return false;
+  VirtualHeader h;
+  std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
+  h.var = shot.var;
+  h.var.xoffset = h.var.yoffset = 0;
+  h.var.xres_virtual = h.var.xres;
+  h.var.yres_virtual = h.var.yres;
+  h.line_length = static_cast<std::uint32_t>(shot.pixels.size() / h.var.yres);
+  std::memcpy(h.red, shot.red, sizeof h.red);
+  std::memcpy(h.green, shot.green, sizeof h.green);
+  std::memcpy(h.blue, shot.blue, sizeof h.blue);
+  std::vector<std::uint8_t> file(kVirtualHeaderBytes + shot.pixels.size());
+  std::memcpy(file.data(), &h, sizeof h);
+  std::memcpy(file.data() + kVirtualHeaderBytes, shot.pixels.data(), shot.pixels.size());
+
+  // Made under a name of its own, never through a link, and only by this
+  // process: one of this user's left by a process that ended half way is
+  // removed first; anybody else's stays and the picture is not kept.
+  const std::string part = std::string(last.path) + ".new";
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  Fd out;
+  out.fd = ::open(part.c_str(), flags, 0600);
+  if (out.fd < 0 && errno == EEXIST && unlink(part.c_str()) == 0)
+    out.fd = ::open(part.c_str(), flags, 0600);
+  if (out.fd < 0) return error = failure("cannot make " + part), false;
+  std::size_t done = 0;
+  while (done < file.size()) {
+    const ssize_t n = write(out.fd, file.data() + done, file.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? failure("cannot write " + part) : "cannot write " + part;
+      unlink(part.c_str());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (rename(part.c_str(), last.path) != 0) {
+    error = failure("cannot rename " + part);
+    unlink(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+void forget_last_picture(const Location& where) {
+  Location last;
+  if (last_picture_location(where, last) && holds_last_picture(last)) unlink(last.path);
 }
 
 void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {

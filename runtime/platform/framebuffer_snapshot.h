@@ -2,6 +2,8 @@
 // at the pan offset, with the geometry and colour map needed to turn it into
 // colours. It links nothing of the library but the header reader and the
 // search for the framebuffer, so neither tool reserves an application window.
+// And the last picture a virtual framebuffer showed before a program gave
+// the display back to the console, which the library keeps beside it.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +38,28 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error);
 // component of the reported bit fields widened to 8 bits by repeating its
 // top bits below it (31 of 5 bits becomes 255). `rgb` is resized to fit.
 void to_rgb(const Snapshot& shot, std::vector<std::uint8_t>& rgb);
+
+// The last picture of a virtual framebuffer file PATH is kept in PATH.last:
+// a virtual framebuffer file itself, of one page and no more memory than
+// that page, so that every reader takes it as it takes PATH. It is written
+// when a program gives the display back to the console (mode 3, or the end
+// in a graphics mode) and removed when a program on PATH sets a graphics
+// mode again. False when the name does not fit a Location.
+bool last_picture_location(const Location& of, Location& last);
+
+// Whether `last` holds a kept picture now, for a reader that shows it
+// instead of the file: a virtual framebuffer file shorter than any device
+// (which tells it from somebody's data that happens to bear the name), of
+// this user when `last` is a per-user place.
+bool holds_last_picture(const Location& last);
+
+// Writes the page `where` shows as its last picture, made beside it and
+// renamed into place, so that a reader sees the old one or the new one and
+// never half of one. A file of that name that is no kept picture is left
+// as it is. On failure returns false and says why in `error`.
+bool keep_last_picture(const Location& where, std::string& error);
+
+// Removes the last picture kept beside `where`, only when it is one.
+void forget_last_picture(const Location& where);
 
 }  // namespace fbrt::fbdev

@@ -1,18 +1,20 @@
-// How a program's end leaves the terminal and what it is told: the cursor
-// back after a program that returns from a graphics mode, the commands that
-// show the stand-in framebuffer, and one line for a program whose main is
-// its own.
+// How a program's end leaves the terminal, the display and the user: the
+// cursor back after a program that returns from a graphics mode, the last
+// picture of a virtual framebuffer kept beside it, and one line for a
+// program whose main is its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
-#include "support/files.h"
+#include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
 namespace {
 
+using fbrt::test::Image;
 using fbrt::test::PtyProcess;
 
 const std::string kShowCursor = "\x1b[?25h";
@@ -49,20 +51,46 @@ TEST(Ending, AProgramWithAMainOfItsOwnIsToldOnceWhatToDefine) {
       << p.errors();
 }
 
-TEST(Ending, TheStandInFramebufferNamesWhatShowsIt) {
-  if (access("/dev/fb0", F_OK) == 0 || access("/dev/dri/card0", F_OK) == 0)
-    GTEST_SKIP() << "this machine has a display device, which the program would draw on";
-  fbrt::test::TempDir runtime_dir;
-  const std::string fb = runtime_dir / "fbrt-fb0";
-  PtyProcess p({fbrt::test::app("tapp_fb"), "palette"},
-               {"FRAMEBUFFER=", "XDG_RUNTIME_DIR=" + runtime_dir.path()});
+// fbshot --last of the file, decoded; an empty image when there is none.
+Image last_shot(const fbrt::test::ScreenFiles& screen) {
+  const std::string png = screen.beside("last.png");
+  PtyProcess p({fbrt::test::built("tools/fbshot/fbshot"), "--last", screen.fb(), png});
   p.wait();
-  EXPECT_EQ(p.exit_code(), 0) << p.errors();
-  const std::string told[] = {"drawn into the virtual framebuffer " + fb,
-                              "its picture went with it", "run fbview " + fb + " on a desktop",
-                              "fbshot " + fb + " OUT.png", "while the program runs"};
-  for (const std::string& said : told)
-    EXPECT_NE(p.errors().find(said), std::string::npos) << said << "\n" << p.errors();
+  Image img;
+  if (p.exit_code() == 0) fbrt::test::read_png(png, img);
+  return img;
+}
+
+bool same(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+// The picture shown before the display goes back to the console, with mode
+// 3 and without, drawn into the file itself and emulated on a KMS-like one;
+// and gone again once a program sets a graphics mode.
+TEST(Ending, TheLastPictureIsKeptBesideTheVirtualFramebuffer) {
+  for (const char* kms : {"0", "1"}) {
+    SCOPED_TRACE(std::string("FBRT_VIRTUAL_KMS=") + kms);
+    fbrt::test::ScreenFiles screen("kept");
+    const std::vector<std::string> env = {screen.env(), std::string("FBRT_VIRTUAL_KMS=") + kms};
+    const std::string last = screen.fb() + ".last";
+    for (const char* ending : {"return", "text", "return"}) {
+      SCOPED_TRACE(ending);
+      PtyProcess p({fbrt::test::app("tapp_kept"), ending}, env);
+      ASSERT_TRUE(p.wait_for("R")) << p.errors();
+      EXPECT_NE(access(last.c_str(), F_OK), 0) << "a graphics mode left the old picture";
+      const Image shown = screen.shot();
+      ASSERT_GT(shown.width, 0u);
+      p.type("q");
+      p.wait();
+      EXPECT_TRUE(same(last_shot(screen), shown));
+      // The file's own memory is what the console got back; the emulation
+      // leaves the monitor's picture in its buffer.
+      if (kms[0] == '0') {
+        EXPECT_FALSE(same(screen.shot(), shown)) << "the picture was not cleared";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -210,8 +210,16 @@ TEST_F(Fbview, WaitsForTheFileFollowsPagesAndPaletteAndKeepsTheLastPicture) {
   write_file(fb, p);
   const Image recoloured = fbshot(fb, 2);
   EXPECT_TRUE(shows(recoloured));
+  // A last picture kept beside the file stands for it until it goes.
+  const std::string last = fb + ".last";
+  Picture kept = patterned(100, 60, 16, 5);
+  write_file(last, kept);
+  ASSERT_EQ(truncate(last.c_str(), fbrt::fbdev::kVirtualHeaderBytes + 100 * 60 * 2 * 2), 0);
+  EXPECT_TRUE(shows(fbshot(last, 2), "(ended: its last picture)"));
+  ASSERT_EQ(unlink(last.c_str()), 0);
+  EXPECT_TRUE(shows(recoloured));
   ASSERT_EQ(unlink(fb.c_str()), 0);
-  EXPECT_TRUE(shows(recoloured, "the last picture"));
+  EXPECT_TRUE(shows(recoloured, "(gone: the last picture)"));
 }
 
 // What a user meets without a desktop or with wrong words; none of it opens

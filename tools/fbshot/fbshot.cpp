@@ -1,8 +1,12 @@
-// fbshot [SOURCE] OUT.png: writes what a framebuffer shows (the page at its
-// pan offset) as a PNG. SOURCE is a framebuffer device or a virtual
-// framebuffer file; without it, the one the library would use.
+// fbshot [--last] [SOURCE] OUT.png: writes what a framebuffer shows (the
+// page at its pan offset) as a PNG, or with --last the picture a program
+// showed last on a virtual framebuffer before it gave the display back.
+// SOURCE is a framebuffer device or a virtual framebuffer file; without it,
+// the one the library would use.
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -29,7 +33,7 @@ bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
   return true;
 }
 
-constexpr const char* kUsage = "usage: fbshot [SOURCE] OUT.png\n";
+constexpr const char* kUsage = "usage: fbshot [--last] [SOURCE] OUT.png\n";
 
 void print_help() {
   std::printf("%s", kUsage);
@@ -38,6 +42,8 @@ void print_help() {
       "device or a virtual framebuffer file; without it, the framebuffer an fbrt\n"
       "program would use ($FRAMEBUFFER, else /dev/fb0, else the per-user file).\n"
       "\n"
+      "  --last         the last picture a program showed on the virtual framebuffer\n"
+      "                 before it ended or went back to the text mode (SOURCE.last)\n"
       "  -h, --help     print this help and exit\n"
       "  --version      print the version and exit\n");
 }
@@ -48,6 +54,13 @@ int usage_error(const std::string& why) {
 }
 
 int run(int argc, char** argv) {
+  // --last comes first, before the names.
+  const bool last_picture = argc >= 2 && std::strcmp(argv[1], "--last") == 0;
+  if (last_picture) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     print_help();
     return 0;
@@ -76,10 +89,22 @@ int run(int argc, char** argv) {
     const int length = std::snprintf(where.path, sizeof where.path, "%s", argv[1]);
     where.too_long = length < 0 || static_cast<std::size_t>(length) >= sizeof where.path;
   }
+  if (last_picture) {
+    const fbrt::fbdev::Location of = where;
+    if (!fbrt::fbdev::last_picture_location(of, where)) {
+      std::fprintf(stderr, "fbshot: %s: the path is too long\n", argc == 3 ? argv[1] : of.path);
+      return 1;
+    }
+  }
   Snapshot shot;
   std::string error;
   if (!fbrt::fbdev::take_snapshot(where, shot, error)) {
-    std::fprintf(stderr, "fbshot: %s: %s\n", argc == 3 ? argv[1] : where.path, error.c_str());
+    std::fprintf(stderr, "fbshot: %s: %s%s\n", argc == 3 && !last_picture ? argv[1] : where.path,
+                 error.c_str(),
+                 last_picture && access(where.path, F_OK) != 0 && errno == ENOENT
+                     ? " (no picture is kept: a program has not ended on it since its last "
+                       "graphics mode began)"
+                     : "");
     return 1;
   }
   std::vector<std::uint8_t> rgb;

@@ -35,7 +35,8 @@ void print_help() {
       "shows, through page flips, in its colours at every depth. SOURCE is a framebuffer\n"
       "device or a virtual framebuffer file; without it, the framebuffer an fbrt program\n"
       "would use ($FRAMEBUFFER, else /dev/fb0, else the per-user file). A file that is not\n"
-      "there yet is waited for; when the program ends, the last picture stays.\n"
+      "there yet is waited for. When a program gives the display back to the console,\n"
+      "the picture it showed last, kept in SOURCE.last, stays until a new graphics mode.\n"
       "\n"
       "  --scale N      show every pixel as N x N (default: the largest that fits the desktop)\n"
       "  -h, --help     print this help and exit\n"
@@ -54,7 +55,7 @@ bool set(const char* name) {
 
 struct Options {
   fbrt::fbdev::Location where;
-  std::string name;  // the source as the user gave it, for messages
+  std::string name;         // the source as the user gave it, for messages
   std::uint32_t scale = 0;  // 0: the largest that fits
 };
 
@@ -124,7 +125,11 @@ bool same_geometry(const fb_var_screeninfo& a, const fb_var_screeninfo& b) {
 
 class Viewer {
  public:
-  Viewer(SDL_Window* window, const Options& o) : window_(window), options_(o) {}
+  Viewer(SDL_Window* window, const Options& o) : window_(window), options_(o) {
+    struct stat st {};
+    keeps_last_ = !(stat(o.where.path, &st) == 0 && S_ISCHR(st.st_mode)) &&
+                  fbrt::fbdev::last_picture_location(o.where, last_);
+  }
 
   // One frame: reads the source and shows what changed. Returns false when
   // the source is refused before anything was shown.
@@ -136,10 +141,17 @@ class Viewer {
   void say(const std::string& state, const std::string& title);
   void open_picture(const Snapshot& s);
   void show(const Snapshot& s);
+  // Shows `s` and keeps it as the picture shown.
+  void take(Snapshot& s, const std::string& state, const std::string& title);
   void blank();
 
   SDL_Window* window_;
   const Options& options_;
+  // A virtual framebuffer's last picture, kept beside it when a program
+  // gave the display back to the console, is shown until a program sets a
+  // graphics mode on it again.
+  bool keeps_last_ = false;
+  fbrt::fbdev::Location last_;
   Snapshot now_, shown_;
   bool have_picture_ = false;
   bool full_ = true;
@@ -155,7 +167,8 @@ class Viewer {
 void Viewer::say(const std::string& state, const std::string& title) {
   if (state == state_) return;
   state_ = state;
-  if (!state.empty()) std::fprintf(stderr, "fbview: %s: %s\n", options_.name.c_str(), state.c_str());
+  if (!state.empty())
+    std::fprintf(stderr, "fbview: %s: %s\n", options_.name.c_str(), state.c_str());
   SDL_SetWindowTitle(window_, ("fbview: " + options_.name + title).c_str());
 }
 
@@ -193,10 +206,12 @@ void Viewer::show(const Snapshot& s) {
     return;
   }
   const auto w = static_cast<std::uint32_t>(surface->w), h = static_cast<std::uint32_t>(surface->h);
-  const bool drawn = s.var.bits_per_pixel != 8 &&
-                     fbrt::same_format(fbrt::format_of(s.var),
-                                       fbrt::drawn_format(s.var.bits_per_pixel));
-  const std::uint32_t src_bytes = s.var.bits_per_pixel == 8 ? 1 : drawn ? s.var.bits_per_pixel / 8 : 4;
+  const bool drawn =
+      s.var.bits_per_pixel != 8 &&
+      fbrt::same_format(fbrt::format_of(s.var), fbrt::drawn_format(s.var.bits_per_pixel));
+  const std::uint32_t src_bytes = s.var.bits_per_pixel == 8 ? 1
+                                  : drawn                   ? s.var.bits_per_pixel / 8
+                                                            : 4;
   if (full_ || !converter_ || w != surface_w_ || h != surface_h_ ||
       !same_geometry(s.var, shown_.var)) {
     converter_ = std::make_unique<Converter>(s.var.xres, s.var.yres, src_bytes,
@@ -221,8 +236,8 @@ void Viewer::show(const Snapshot& s) {
     fbrt::fbdev::to_rgb(s, rgb_);
     source_.resize(std::size_t{s.var.xres} * s.var.yres * 4);
     for (std::size_t i = 0; i < std::size_t{s.var.xres} * s.var.yres; ++i) {
-      const std::uint32_t v = std::uint32_t{rgb_[3 * i]} << 16 |
-                              std::uint32_t{rgb_[3 * i + 1]} << 8 | rgb_[3 * i + 2];
+      const std::uint32_t v =
+          std::uint32_t{rgb_[3 * i]} << 16 | std::uint32_t{rgb_[3 * i + 1]} << 8 | rgb_[3 * i + 2];
       std::memcpy(source_.data() + 4 * i, &v, 4);
     }
     pixels = source_.data();
@@ -258,6 +273,14 @@ void Viewer::show(const Snapshot& s) {
 
 bool Viewer::frame() {
   std::string error;
+  if (keeps_last_ && fbrt::fbdev::holds_last_picture(last_) &&
+      fbrt::fbdev::take_snapshot(last_, now_, error)) {
+    take(now_,
+         "the program ended; its last picture is shown, until a program sets a "
+         "graphics mode",
+         " (ended: its last picture)");
+    return true;
+  }
   if (!fbrt::fbdev::take_snapshot(options_.where, now_, error)) {
     if (have_picture_) {
       say(error + "; the last picture stays", " (gone: the last picture)");
@@ -272,12 +295,16 @@ bool Viewer::frame() {
     say("waiting for it (" + error + ")", " (waiting)");
     return true;
   }
-  if (!have_picture_ || !same_geometry(now_.var, shown_.var)) open_picture(now_);
-  say("", "");
-  show(now_);
-  std::swap(now_, shown_);
-  have_picture_ = true;
+  take(now_, "", "");
   return true;
+}
+
+void Viewer::take(Snapshot& s, const std::string& state, const std::string& title) {
+  if (!have_picture_ || !same_geometry(s.var, shown_.var)) open_picture(s);
+  say(state, title);
+  show(s);
+  std::swap(s, shown_);
+  have_picture_ = true;
 }
 
 // The display's refresh interval, 60 Hz when it does not say.
@@ -305,9 +332,8 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "fbview: cannot open a window on the desktop: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window =
-      SDL_CreateWindow(("fbview: " + o.name).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                       SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(("fbview: " + o.name).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                        SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_RESIZABLE);
   if (!window) {
     std::fprintf(stderr, "fbview: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
