@@ -43,23 +43,23 @@ void to_rgb(const Snapshot& shot, std::vector<std::uint8_t>& rgb);
 // a virtual framebuffer file itself, of one page and no more memory than
 // that page, so that every reader takes it as it takes PATH. It is written
 // when a program gives the display back to the console (mode 3, or the end
-// in a graphics mode) and removed when a program on PATH sets a graphics
+// in a graphics mode) and cleared when a program on PATH sets a graphics
 // mode again. False when the name does not fit a Location.
 bool last_picture_location(const Location& of, Location& last);
 
-// Whether `last` holds a kept picture now, for a reader that shows it
-// instead of the file: a virtual framebuffer file shorter than any device
-// (which tells it from somebody's data that happens to bear the name), of
-// this user when `last` is a per-user place.
+// Whether `last` holds a kept picture now: a regular file (of this user
+// where the place is per-user) shorter than any device, which tells it from
+// somebody's data that happens to bear the name, with a whole header.
 bool holds_last_picture(const Location& last);
 
-// Writes the page `where` shows as its last picture, made beside it and
-// renamed into place, so that a reader sees the old one or the new one and
-// never half of one. A file of that name that is no kept picture is left
+// Writes the page `where` shows as its last picture. The file is rewritten
+// in place, its header last, so that a reader finds a whole picture or none
+// (never half of one); a file of that name that is no kept picture is left
 // as it is. On failure returns false and says why in `error`.
 bool keep_last_picture(const Location& where, std::string& error);
 
-// Removes the last picture kept beside `where`, only when it is one.
+// Clears the last picture kept beside `where`: its file stays, with no
+// picture in it, for the next one to be written into.
 void forget_last_picture(const Location& where);
 
 }  // namespace fbrt::fbdev

@@ -51,13 +51,20 @@ TEST(Ending, AProgramWithAMainOfItsOwnIsToldOnceWhatToDefine) {
       << p.errors();
 }
 
-// fbshot --last of the file, decoded; an empty image when there is none.
+// fbshot --last of the file, decoded; an empty image when there is none,
+// which fbshot must say.
 Image last_shot(const fbrt::test::ScreenFiles& screen) {
   const std::string png = screen.beside("last.png");
   PtyProcess p({fbrt::test::built("tools/fbshot/fbshot"), "--last", screen.fb(), png});
   p.wait();
   Image img;
-  if (p.exit_code() == 0) fbrt::test::read_png(png, img);
+  if (p.exit_code() == 0) {
+    fbrt::test::read_png(png, img);
+  } else {
+    EXPECT_NE(p.errors().find("no last picture is kept in " + screen.fb() + ".last"),
+              std::string::npos)
+        << p.errors();
+  }
   return img;
 }
 
@@ -73,12 +80,12 @@ TEST(Ending, TheLastPictureIsKeptBesideTheVirtualFramebuffer) {
     SCOPED_TRACE(std::string("FBRT_VIRTUAL_KMS=") + kms);
     fbrt::test::ScreenFiles screen("kept");
     const std::vector<std::string> env = {screen.env(), std::string("FBRT_VIRTUAL_KMS=") + kms};
-    const std::string last = screen.fb() + ".last";
+    EXPECT_EQ(last_shot(screen).width, 0u);
     for (const char* ending : {"return", "text", "return"}) {
       SCOPED_TRACE(ending);
       PtyProcess p({fbrt::test::app("tapp_kept"), ending}, env);
       ASSERT_TRUE(p.wait_for("R")) << p.errors();
-      EXPECT_NE(access(last.c_str(), F_OK), 0) << "a graphics mode left the old picture";
+      EXPECT_EQ(last_shot(screen).width, 0u) << "a graphics mode left the old picture";
       const Image shown = screen.shot();
       ASSERT_GT(shown.width, 0u);
       p.type("q");

@@ -4,9 +4,7 @@
 // SOURCE is a framebuffer device or a virtual framebuffer file; without it,
 // the one the library would use.
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -91,20 +89,24 @@ int run(int argc, char** argv) {
   }
   if (last_picture) {
     const fbrt::fbdev::Location of = where;
+    const char* name = argc == 3 ? argv[1] : of.path;
     if (!fbrt::fbdev::last_picture_location(of, where)) {
-      std::fprintf(stderr, "fbshot: %s: the path is too long\n", argc == 3 ? argv[1] : of.path);
+      std::fprintf(stderr, "fbshot: %s: the path is too long\n", name);
+      return 1;
+    }
+    if (!fbrt::fbdev::holds_last_picture(where)) {
+      std::fprintf(stderr,
+                   "fbshot: %s: no last picture is kept in %s (a program keeps one when it gives "
+                   "the display back to the console, and its next graphics mode clears it)\n",
+                   name, where.path);
       return 1;
     }
   }
   Snapshot shot;
   std::string error;
   if (!fbrt::fbdev::take_snapshot(where, shot, error)) {
-    std::fprintf(stderr, "fbshot: %s: %s%s\n", argc == 3 && !last_picture ? argv[1] : where.path,
-                 error.c_str(),
-                 last_picture && access(where.path, F_OK) != 0 && errno == ENOENT
-                     ? " (no picture is kept: a program has not ended on it since its last "
-                       "graphics mode began)"
-                     : "");
+    std::fprintf(stderr, "fbshot: %s: %s\n", !last_picture && argc == 3 ? argv[1] : where.path,
+                 error.c_str());
     return 1;
   }
   std::vector<std::uint8_t> rgb;
