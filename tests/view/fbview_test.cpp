@@ -91,9 +91,11 @@ void write_file(const std::string& path, const Picture& p) {
   h.var.yoffset = p.yoffset;
   fbrt::set_format(h.var, fbrt::drawn_format(p.bits));
   h.line_length = p.width * (p.bits / 8);
+  // Levels as intr90 stores them (the level in the high byte) and as a
+  // driver may (both bytes).
   for (std::uint32_t i = 0; i < 256; ++i) {
     const std::uint32_t k = i + p.palette_seed;
-    h.red[i] = static_cast<std::uint16_t>((k * 37 & 255) * 257);
+    h.red[i] = static_cast<std::uint16_t>((k * 37 & 255) << 8);
     h.green[i] = static_cast<std::uint16_t>((255 - (k * 11 & 255)) * 257);
     h.blue[i] = static_cast<std::uint16_t>((k * 101 & 255) * 257);
   }
