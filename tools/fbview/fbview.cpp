@@ -155,6 +155,7 @@ class Viewer {
   Snapshot now_, shown_;
   bool have_picture_ = false;
   bool full_ = true;
+  bool centre_ = false;
   std::string state_;
   // The source as the converter reads it: its own pixels where they are in
   // a format the library draws in, else 0x00RRGGBB made from its fields.
@@ -187,6 +188,10 @@ void Viewer::open_picture(const Snapshot& s) {
   }
   SDL_SetWindowSize(window_, static_cast<int>(s.var.xres * scale),
                     static_cast<int>(s.var.yres * scale));
+  // The first picture's window is centred on the desktop once it is drawn
+  // (X11 without a window manager keeps a move made before that); later ones
+  // stay where the user may have moved it.
+  centre_ = !have_picture_;
   full_ = true;
 }
 
@@ -263,6 +268,8 @@ void Viewer::show(const Snapshot& s) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (full_) {
     SDL_UpdateWindowSurface(window_);
+    if (centre_) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    centre_ = false;
   } else if (written.bottom > written.top) {
     const SDL_Rect band{0, static_cast<int>(written.top), surface->w,
                         static_cast<int>(written.bottom - written.top)};
@@ -332,8 +339,8 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "fbview: cannot open a window on the desktop: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow(("fbview: " + o.name).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window = SDL_CreateWindow(("fbview: " + o.name).c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
   if (!window) {
     std::fprintf(stderr, "fbview: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
