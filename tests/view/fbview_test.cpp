@@ -224,6 +224,21 @@ TEST_F(Fbview, WaitsForTheFileFollowsPagesAndPaletteAndKeepsTheLastPicture) {
   EXPECT_TRUE(shows(recoloured, "(gone: the last picture)"));
 }
 
+TEST_F(Fbview, ShowsAPictureInLessAddressSpaceThanTheLibraryReserves) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#endif
+  if (!fbrt::test::emulator().empty()) GTEST_SKIP() << "the emulator needs the address space";
+  const std::string fb = temp_ / "fb";
+  write_file(fb, patterned(64, 48, 16, 6));
+  // Far less than the 8 GiB window the library reserves at start-up.
+  PtyProcess view({"/bin/sh", "-c",
+                   "ulimit -v 1000000 && exec " + fbrt::test::built("tools/fbview/fbview") +
+                       " --scale 2 '" + fb + "'"},
+                  {"DISPLAY=" + x_.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+  EXPECT_TRUE(shows(fbshot(fb, 2))) << view.errors();
+}
+
 // What a user meets without a desktop or with wrong words; none of it opens
 // a window or reads a framebuffer.
 TEST(FbviewCommand, OptionsAndNoDisplay) {
@@ -258,19 +273,6 @@ TEST(FbviewCommand, OptionsAndNoDisplay) {
   }
   // No file was waited for, made or written.
   EXPECT_NE(access((temp / "fb").c_str(), F_OK), 0);
-}
-
-TEST(FbviewCommand, NeedsNoApplicationWindow) {
-#ifndef FBRT_HAVE_FBVIEW
-  GTEST_SKIP() << "fbview was not built: SDL2 is missing (scripts/setup view)";
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
-#endif
-  // Far less than the 8 GiB window the library reserves at start-up.
-  const std::string cmd = "ulimit -v 1000000 && exec " + fbrt::test::built("tools/fbview/fbview") +
-                          " --help >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

@@ -339,6 +339,14 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "fbview: cannot open a window on the desktop: %s\n", SDL_GetError());
     return 1;
   }
+  // On X11 the window's pixels go to the server as they are (shared-memory
+  // images), not through an OpenGL texture: nothing is gained from the
+  // graphics card for a picture that is only copied, and a desktop without
+  // working OpenGL (a remote or virtual X server) still gets it. Wayland has
+  // no such path and keeps SDL's own choice.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow(("fbview: " + o.name).c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
   if (!window) {
