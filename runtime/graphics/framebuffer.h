@@ -8,7 +8,7 @@ namespace fbrt {
 // Called before a mode switch changes the display, and at the end: on a
 // virtual framebuffer, the picture of a graphics mode is kept beside the
 // file (PATH.last) when the display goes back to the console, and that
-// kept picture is removed when a graphics mode is set again.
+// kept picture is cleared when a graphics mode is set again.
 void before_display_change(Show next);
 
 // Opens and maps the framebuffer at start-up and fills the screen fields.
