@@ -12,11 +12,20 @@ install(TARGETS tubeclock RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT 
 if(TARGET fbshot)
   install(TARGETS fbshot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT clock)
 endif()
+# fbview is for desktops: it goes with `cmake --install`, in a component of
+# its own that the Debian packages leave out, so that the clock's package
+# does not depend on SDL2 and a window system.
+if(TARGET fbview)
+  install(TARGETS fbview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT view)
+endif()
 
 # Manual pages go out compressed, as Debian keeps them: gzip -9 without the
 # name and time stamp, so that two builds give the same package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(FBRT_MAN_PAGES clock:tubeclock.1 clock:fbshot.1 dev:fbrt.3)
+if(TARGET fbview)
+  list(APPEND FBRT_MAN_PAGES view:fbview.1)
+endif()
 set(FBRT_MAN_GZ)
 foreach(entry ${FBRT_MAN_PAGES})
   string(REPLACE ":" ";" parts ${entry})

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/dseg.h"
 #include "core/window.h"
@@ -113,6 +114,28 @@ Mapped emulate(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_pe
   return {fb, s.screen.bytes, static_cast<std::uint32_t>(row), true};
 }
 
+// Before the display changes: the picture of a graphics mode is kept when
+// the console takes the display back, and the kept one forgotten when a
+// graphics mode comes again.
+void before_change(Show next) {
+  State& s = state();
+  Output* out = s.owned.get();
+  if (!out || !out->keeps_pictures()) return;
+  LastPicture& last = s.last;
+  if (next == Show::picture) {
+    if (!last.graphics_shown) out->forget_last_picture();
+    last.graphics_shown = true;
+    return;
+  }
+  if (!last.graphics_shown) return;
+  last.graphics_shown = false;
+  // An emulated screen is on the device as the presenter showed it last.
+  if (s.screen.active && s.shown.load()) present::wait_next();
+  std::string error;
+  last.kept = out->keep_last_picture(error) ? LastPicture::Kept::kept : LastPicture::Kept::failed;
+  std::snprintf(last.failure, sizeof last.failure, "%s", error.c_str());
+}
+
 }  // namespace
 
 State& state() {
@@ -129,6 +152,7 @@ ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_
   signals::SwitchesHeld held;
   State& s = state();
   s.said.mode_set = true;
+  before_change(show);
   ModeSet result;
   Output* out = s.owned.get();
   if (!out) {
@@ -219,6 +243,13 @@ int blank(int fd, int how) {
   return out->blank(fd, how);
 }
 
+void leave(Way way) {
+  before_change(Show::console);
+  give_up(way);
+}
+
+bool mode_was_set() { return state().said.mode_set; }
+
 bool screen_emulated() { return state().screen.active; }
 bool picture_shown() { return state().shown.load(); }
 
@@ -234,6 +265,7 @@ void close() {
   s.shown.store(false);
   s.stopped = 0;
   s.said = Messages{};
+  s.last = LastPicture{};
   present::reset_registers();
   window::unmap_shared();
 }

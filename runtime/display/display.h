@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "display/hand_over.h"
 #include "display/output.h"
 
 namespace fbrt::display {
@@ -36,6 +37,15 @@ struct ModeSet {
 };
 ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
                  Show show);
+
+// The display back to the console at the end (Way::to_console or
+// Way::exit), and mode 3 (nopage2): a graphics mode's picture kept first
+// where the device keeps one.
+void leave(Way way);
+
+// Whether a mode switch was asked for since start-up (or since the
+// process began, when start-up never ran).
+bool mode_was_set();
 
 // The display's share of intr99, intr90 (and the default palette's load),
 // intr98 and intr102, on the descriptor the run-state record names: the

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/framebuffer.h"
 #include "platform/pixel_format.h"
@@ -171,6 +172,18 @@ class Output {
   // Async-signal-safe, for the fatal-signal path: whatever is still written
   // into the frames from now on lands in memory no display shows.
   virtual void detach() = 0;
+
+  // ---- The last picture, which a virtual framebuffer keeps beside its file
+  // (PATH.last) when the display goes back to the console, for fbshot and
+  // fbview to show after the program; a device keeps none.
+  virtual bool keeps_pictures() const { return false; }
+  // Keeps the picture the device shows now; false with the reason in `why`.
+  virtual bool keep_last_picture(std::string& why) {
+    why.clear();
+    return false;
+  }
+  // A graphics mode is shown again: the kept picture is no longer the last.
+  virtual void forget_last_picture() {}
 
  protected:
   std::uint32_t width_ = 0;

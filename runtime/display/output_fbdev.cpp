@@ -17,6 +17,7 @@
 
 #include "display/output.h"
 #include "platform/descriptors.h"
+#include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
 #include "platform/mappings.h"
 
@@ -250,6 +251,12 @@ class FbdevOutput final : public Output {
   }
 
  private:
+  bool keeps_pictures() const override { return ordinary(); }
+  bool keep_last_picture(std::string& why) override {
+    return fbdev::keep_last_picture(where_, why);
+  }
+  void forget_last_picture() override { fbdev::forget_last_picture(where_); }
+
   // A virtual framebuffer's memory is its file's.
   bool ordinary() const { return where_.kind == fbdev::Kind::virtual_file; }
 

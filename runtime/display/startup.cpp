@@ -40,6 +40,38 @@ bool start_on(const fbdev::Location& where, DrawableBytes drawable, Mapped& scre
   return true;
 }
 
+// The stand-in's line at the end: where the screen was drawn, and how to see
+// what a program showed there, now that the end has given the display back
+// to the console.
+void say_where_drawn() {
+  State& st = state();
+  const LastPicture& last = st.last;
+  const char* path = fbdev::selected().path;
+  char* s = st.said.stood_in;
+  const std::size_t size = sizeof st.said.stood_in;
+  int n = std::snprintf(s, size,
+                        "There is no framebuffer device; the screen was drawn into the virtual "
+                        "framebuffer %s. ",
+                        path);
+  if (n < 0 || static_cast<std::size_t>(n) >= size) return;
+  s += n;
+  const std::size_t left = size - static_cast<std::size_t>(n);
+  const bool failed = last.kept == LastPicture::Kept::failed;
+  if (last.kept == LastPicture::Kept::kept)
+    n = std::snprintf(s, left,
+                      "Its last picture is kept beside it: fbshot --last %s OUT.png writes it, "
+                      "and fbview %s shows it, as it shows a program while it draws.\n",
+                      path, path);
+  else
+    n = std::snprintf(s, left,
+                      "The end gave the display back to the console, and the picture went with "
+                      "it%s%s%s: fbview %s, or fbshot %s OUT.png, while a program runs shows "
+                      "it.\n",
+                      failed ? " (it could not be kept: " : "", failed ? last.failure : "",
+                      failed ? ")" : "", path, path);
+  if (n < 0 || static_cast<std::size_t>(n) >= left) std::snprintf(s, left, "\n");
+}
+
 }  // namespace
 
 Mapped start(DrawableBytes drawable) {
@@ -49,12 +81,7 @@ Mapped start(DrawableBytes drawable) {
   char why[256] = {};
   Mapped screen;
   if (start_on(where, drawable, screen, why, sizeof why)) {
-    if (where.owner_only)
-      std::snprintf(
-          m.stood_in, sizeof m.stood_in,
-          "There is no framebuffer device; the screen was drawn into the virtual framebuffer %s "
-          "(fbshot %s OUT.png shows it).\n",
-          where.path, where.path);
+    m.on_per_user_file = where.owner_only;
     return screen;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();
@@ -76,6 +103,7 @@ Mapped start(DrawableBytes drawable) {
 
 void report() {
   Messages& m = state().said;
+  if (m.mode_set && m.on_per_user_file) say_where_drawn();
   char* said[] = {m.framebuffer_problem, m.display_problem, m.mode_set ? m.stood_in : nullptr};
   for (char* s : said) {
     if (!s || s[0] == 0) continue;

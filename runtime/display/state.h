@@ -33,6 +33,17 @@ struct Messages {
   char display_problem[640] = {};
   // A mode was set since start-up (the stand-in framebuffer is then named).
   bool mode_set = false;
+  // The screen went to the per-user file because there is no device, which
+  // the end then says.
+  bool on_per_user_file = false;
+};
+
+// A graphics mode's picture, kept when the display goes back to the console
+// (Output::keep_last_picture), and what became of the keeping.
+struct LastPicture {
+  bool graphics_shown = false;
+  enum class Kept { nothing, kept, failed } kept = Kept::nothing;
+  char failure[200] = {};
 };
 
 struct State {
@@ -46,6 +57,7 @@ struct State {
   // A stop gave the picture up; continuing takes it back.
   volatile sig_atomic_t stopped = 0;
   Messages said;
+  LastPicture last;
 };
 
 // Never destroyed: a signal handler may look at it at any moment, also

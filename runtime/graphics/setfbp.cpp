@@ -13,6 +13,6 @@ void setfbp() {
 
 // The console as it was at start-up, whatever path the screen took: the
 // last picture presented, the display given back, the device's geometry.
-void nopage2() { display::give_up(display::Way::to_console); }
+void nopage2() { display::leave(display::Way::to_console); }
 
 }  // namespace fbrt

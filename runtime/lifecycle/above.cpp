@@ -8,10 +8,17 @@
 #include "devices/numout.h"
 #include "graphics/fonts.h"
 #include "graphics/palette.h"
+#include "lifecycle/steps.h"
 #include "system/mouse.h"
 #include "system/sound.h"
 
 namespace fbrt::above {
+
+namespace {
+// At static initialisation: this file is in every program that calls the
+// library, whichever main it has.
+[[maybe_unused]] const bool own_main = lifecycle::watch_for_own_main();
+}  // namespace
 
 void fill_statics(Statics& s) {
   load_fonts(s);

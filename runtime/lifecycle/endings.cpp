@@ -75,10 +75,11 @@ void error_reported(Ending) {
 
 void line_ended(Ending) { crlf(); }
 
+// A signal handler keeps no picture: that writes a file through the C
+// library.
 void display_to_console(Ending e) {
-  display::give_up(e == Ending::signal ? display::Way::fatal
-                   : e == Ending::exit ? display::Way::exit
-                                       : display::Way::to_console);
+  if (e == Ending::signal) return display::give_up(display::Way::fatal);
+  display::leave(e == Ending::exit ? display::Way::exit : display::Way::to_console);
 }
 
 void terminal_restored(Ending) { terminal::restore_settings(); }

@@ -1,23 +1,46 @@
 // Start-up, once per process: the standard descriptors, the signal handlers,
 // raw mode, the framebuffer, the mouse, the command line, the reaper of
-// finished players and the application's constants.
+// finished players and the application's constants; and what a program is
+// told that never had it, because it brought a main of its own.
 #include <fbrt/intrinsics.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/dseg.h"
 #include "core/window.h"
+#include "display/display.h"
 #include "graphics/setfbp.h"
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
+#include "platform/framebuffer.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "system/mouse.h"
 
+namespace fbrt {
+// The library's process entry calls it. A program with a main of its own
+// links neither, and this reference to it is then null.
+int run(int argc, char** argv) __attribute__((weak));
+}  // namespace fbrt
+
 namespace fbrt::lifecycle {
 
 namespace {
+
+// At the end of a program whose own main set screen modes on a library that
+// was never started: every switch failed with the device's messages, and
+// nothing says why.
+void say_never_started() {
+  if (!display::mode_was_set() || fbdev::selected().path[0] != 0) return;
+  std::fputs(
+      "fbrt: this program defines main, so the library never started (no raw mode, "
+      "framebuffer, mouse or constants) and its screen modes failed; define extern \"C\" "
+      "std::int32_t progrm() instead of main: the library's main sets everything up, calls "
+      "progrm and exits with its result\n",
+      stderr);
+}
 
 // The command-line word list as the application sees it: argc addresses of
 // zero-terminated words, then a 0, in a system block.
@@ -66,6 +89,12 @@ void start_up(int argc, char** argv) {
   dseg.argv = copy_arguments(argc, argv);
   signals::collect_children();
   load_constants();
+}
+
+bool watch_for_own_main() {
+  if (&fbrt::run != nullptr) return false;
+  std::atexit(say_never_started);
+  return true;
 }
 
 }  // namespace fbrt::lifecycle

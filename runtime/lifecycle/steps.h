@@ -12,6 +12,11 @@ void start_up(int argc, char** argv);
 // application itself. Returns its result, or throws Unwind.
 std::int32_t start_application(int argc, char** argv);
 
+// In a program whose main is its own, not the library's: arranges for one
+// line on standard error at exit when the program used screen modes of the
+// library that never started. Returns whether it is such a program.
+bool watch_for_own_main();
+
 // From the application's result to the exit status.
 int shut_down(std::int32_t result);
 

@@ -7,7 +7,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/framebuffer_virtual.h"
@@ -29,7 +32,10 @@ struct Memory {
   std::uint64_t bytes = 0;
 };
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(const std::string& what) {
+  const int err = errno;
+  return what + ": " + std::strerror(err);
+}
 
 void grey_ramp(Snapshot& shot) {
   for (int i = 0; i < 256; ++i)
@@ -67,6 +73,16 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
   return true;
 }
 
+// A colour component of `length` bits at `offset`, widened to 8 bits.
+std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
+  if (f.length == 0) return 0;
+  const std::uint32_t length = f.length > 8 ? 8 : f.length;
+  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
+  std::uint32_t out = 0, bits = 0;
+  for (; bits < 8; bits += length) out = (out << length) | v;
+  return static_cast<std::uint8_t>(out >> (bits - 8));
+}
+
 // The shown page must lie inside the memory: every row inside a line, every
 // line inside the memory.
 bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
@@ -92,42 +108,247 @@ bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
 
 }  // namespace
 
-bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
-  if (where.too_long) return error = "the path is too long", false;
+namespace {
+
+// A source opened and read up to its pixels: the geometry and colours of
+// the shown page, which fits the memory there is.
+struct Source {
   Fd f;
-  // Not blocking: a FIFO would otherwise hold the open until a writer came.
-  f.fd = ::open(where.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (f.fd < 0) return error = failure("cannot open"), false;
-  struct stat st {};
-  if (fstat(f.fd, &st) != 0) return error = failure("cannot open"), false;
   Memory memory;
+};
+
+bool open_source(const Location& where, Source& src, Snapshot& shot, std::string& error) {
+  if (where.too_long) return error = "the path is too long", false;
+  // Not blocking: a FIFO would otherwise hold the open until a writer came.
+  src.f.fd = ::open(where.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (src.f.fd < 0) return error = failure("cannot open"), false;
+  struct stat st {};
+  if (fstat(src.f.fd, &st) != 0) return error = failure("cannot open"), false;
   if (S_ISREG(st.st_mode)) {
-    if (!read_virtual(f.fd, st, shot, memory, error)) return false;
+    if (!read_virtual(src.f.fd, st, shot, src.memory, error)) return false;
   } else if (S_ISCHR(st.st_mode) && major(st.st_rdev) == FB_MAJOR) {
-    if (!read_device(f.fd, shot, memory, error)) return false;
+    if (!read_device(src.f.fd, shot, src.memory, error)) return false;
   } else {
     return error = "neither a regular file nor a framebuffer device", false;
   }
-  if (!check_geometry(shot, memory, error)) return false;
+  return check_geometry(shot, src.memory, error);
+}
 
+std::size_t row_bytes(const Snapshot& shot) {
+  return std::size_t{shot.var.xres} * (shot.var.bits_per_pixel / 8);
+}
+
+// Rows that lie end to end in the memory are one piece, else each row is.
+bool rows_adjoin(const Snapshot& shot) {
+  return shot.var.xoffset == 0 && shot.line_length == row_bytes(shot);
+}
+
+// Where row y of the shown page starts in the source.
+off_t row_at(const Snapshot& shot, const Memory& memory, std::uint32_t y) {
   const fb_var_screeninfo& v = shot.var;
-  const std::uint32_t bpp = v.bits_per_pixel / 8;
-  const std::size_t row = std::size_t{v.xres} * bpp;
-  shot.pixels.assign(row * v.yres, 0);
-  for (std::uint32_t y = 0; y < v.yres; ++y) {
-    const off_t at = memory.offset +
-                     static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
-                     static_cast<off_t>(v.xoffset * bpp);
-    std::size_t done = 0;
-    while (done < row) {
-      const ssize_t n = pread(f.fd, shot.pixels.data() + y * row + done, row - done,
-                              at + static_cast<off_t>(done));
-      if (n < 0) return error = failure("cannot read the pixels"), false;
-      if (n == 0) return error = "cannot read the pixels: the memory ends early", false;
-      done += static_cast<std::size_t>(n);
-    }
+  return memory.offset + static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
+         static_cast<off_t>(v.xoffset * (v.bits_per_pixel / 8));
+}
+
+bool read_exactly(int fd, std::uint8_t* to, std::size_t bytes, off_t at, std::string& error) {
+  for (std::size_t done = 0; done < bytes;) {
+    const ssize_t n = pread(fd, to + done, bytes - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return error = failure("cannot read the pixels"), false;
+    if (n == 0) return error = "cannot read the pixels: the memory ends early", false;
+    done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool write_exactly(int fd, const std::uint8_t* from, std::size_t bytes, off_t at,
+                   std::string& error) {
+  for (std::size_t done = 0; done < bytes;) {
+    const ssize_t n = pwrite(fd, from + done, bytes - done, at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return error = n < 0 ? failure("cannot write") : "cannot write", false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// `bytes` from `in` at `from` to `out` at `to`, through a buffer of at most
+// 1 MiB.
+bool copy_range(int in, off_t from, int out, off_t to, std::size_t bytes, std::string& error) {
+  std::vector<std::uint8_t> buffer(std::min<std::size_t>(bytes, std::size_t{1} << 20));
+  while (bytes > 0) {
+    const std::size_t piece = std::min(bytes, buffer.size());
+    if (!read_exactly(in, buffer.data(), piece, from, error) ||
+        !write_exactly(out, buffer.data(), piece, to, error))
+      return false;
+    from += static_cast<off_t>(piece);
+    to += static_cast<off_t>(piece);
+    bytes -= piece;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
+  Source src;
+  if (!open_source(where, src, shot, error)) return false;
+  const std::size_t row = row_bytes(shot);
+  shot.pixels.resize(row * shot.var.yres);
+  if (rows_adjoin(shot))
+    return read_exactly(src.f.fd, shot.pixels.data(), shot.pixels.size(),
+                        row_at(shot, src.memory, 0), error);
+  for (std::uint32_t y = 0; y < shot.var.yres; ++y)
+    if (!read_exactly(src.f.fd, shot.pixels.data() + y * row, row, row_at(shot, src.memory, y),
+                      error))
+      return false;
+  return true;
+}
+
+bool last_picture_location(const Location& of, Location& last) {
+  last = of;
+  last.kind = Kind::virtual_file;
+  const int length = std::snprintf(last.path, sizeof last.path, "%s.last", of.path);
+  last.too_long = of.too_long || length < 0 || static_cast<std::size_t>(length) >= sizeof last.path;
+  return !last.too_long;
+}
+
+namespace {
+
+// A kept picture's file, opened without following a link: a regular file of
+// this user where the place is per-user, shorter than any device, holding a
+// header of the virtual framebuffer's layout. `forgotten` accepts one whose
+// magic was cleared, as forget_last_picture leaves it.
+int open_kept(const Location& last, int flags, bool forgotten) {
+  if (last.too_long) return -1;
+  Fd f;
+  f.fd = ::open(last.path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (last.owner_only && st.st_uid != geteuid()) ||
+      st.st_size >= off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes)
+    return -1;
+  VirtualHeader h;
+  const bool made_now = (flags & O_CREAT) && st.st_size == 0;
+  if (!made_now && !read_header(f.fd, h)) {
+    const bool cleared =
+        pread(f.fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+        std::all_of(h.magic, h.magic + sizeof h.magic, [](char c) { return c == 0; });
+    std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
+    if (!forgotten || !cleared || h.header_bytes != kVirtualHeaderBytes ||
+        h.memory_bytes != kVirtualMemoryBytes)
+      return -1;
+  }
+  const int fd = f.fd;
+  f.fd = -1;
+  return fd;
+}
+
+bool clear_magic(int fd) {
+  const char none[sizeof kVirtualMagic] = {};
+  return pwrite(fd, none, sizeof none, 0) == static_cast<ssize_t>(sizeof none);
+}
+
+}  // namespace
+
+bool holds_last_picture(const Location& last) {
+  Fd f;
+  f.fd = open_kept(last, O_RDONLY, false);
+  return f.fd >= 0;
+}
+
+namespace {
+
+// While one lives, a write past the file-size limit (`ulimit -f`) fails with
+// EFBIG instead of ending the process with SIGXFSZ: the picture is then not
+// kept, and the end says why.
+class FileSizeLimitHeld {
+ public:
+  FileSizeLimitHeld() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_);
+  }
+  ~FileSizeLimitHeld() { sigaction(SIGXFSZ, &old_, nullptr); }
+  FileSizeLimitHeld(const FileSizeLimitHeld&) = delete;
+  FileSizeLimitHeld& operator=(const FileSizeLimitHeld&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
+
+}  // namespace
+
+bool keep_last_picture(const Location& where, std::string& error) {
+  const FileSizeLimitHeld held;
+  Location last;
+  if (!last_picture_location(where, last)) return error = "the path is too long", false;
+  Source src;
+  Snapshot shot;
+  if (!open_source(where, src, shot, error)) return false;
+  Fd out;
+  out.fd = open_kept(last, O_RDWR | O_CREAT, true);
+  if (out.fd < 0)
+    return error = std::string(last.path) + " is there and holds no kept picture", false;
+  const std::size_t row = row_bytes(shot);
+  VirtualHeader h;
+  std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
+  h.var = shot.var;
+  h.var.xoffset = h.var.yoffset = 0;
+  h.var.xres_virtual = h.var.xres;
+  h.var.yres_virtual = h.var.yres;
+  h.line_length = static_cast<std::uint32_t>(row);
+  std::memcpy(h.red, shot.red, sizeof h.red);
+  std::memcpy(h.green, shot.green, sizeof h.green);
+  std::memcpy(h.blue, shot.blue, sizeof h.blue);
+  std::vector<std::uint8_t> header(kVirtualHeaderBytes);
+  std::memcpy(header.data(), &h, sizeof h);
+  // Rewritten in place, which reuses the file's pages, with the magic
+  // cleared meanwhile: a reader takes it for no picture until the header,
+  // written last, says there is a whole one.
+  const off_t first = static_cast<off_t>(kVirtualHeaderBytes);
+  bool written = clear_magic(out.fd) &&
+                 ftruncate(out.fd, first + static_cast<off_t>(row * shot.var.yres)) == 0;
+  if (!written) error = failure(std::string("cannot write ") + last.path);
+  if (written && rows_adjoin(shot)) {
+    written = copy_range(src.f.fd, row_at(shot, src.memory, 0), out.fd, first, row * shot.var.yres,
+                         error);
+  } else {
+    for (std::uint32_t y = 0; written && y < shot.var.yres; ++y)
+      written = copy_range(src.f.fd, row_at(shot, src.memory, y), out.fd,
+                           first + static_cast<off_t>(y * row), row, error);
+  }
+  return written && write_exactly(out.fd, header.data(), header.size(), 0, error);
+}
+
+void forget_last_picture(const Location& where) {
+  Location last;
+  if (!last_picture_location(where, last)) return;
+  Fd f;
+  f.fd = open_kept(last, O_RDWR, false);
+  if (f.fd >= 0) clear_magic(f.fd);
+}
+
+void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
+  const fb_var_screeninfo& v = s.var;
+  const std::uint32_t bpp = v.bits_per_pixel / 8;
+  const std::size_t count = std::size_t{v.xres} * v.yres;
+  rgb.resize(count * 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
+    std::uint8_t* out = rgb.data() + i * 3;
+    if (v.bits_per_pixel == 8) {
+      const std::uint32_t index = pixel & 255u;
+      out[0] = static_cast<std::uint8_t>(s.red[index] >> 8);
+      out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
+      out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
+    } else {
+      out[0] = widen(pixel, v.red);
+      out[1] = widen(pixel, v.green);
+      out[2] = widen(pixel, v.blue);
+    }
+  }
 }
 
 }  // namespace fbrt::fbdev

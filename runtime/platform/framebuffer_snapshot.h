@@ -1,7 +1,9 @@
-// Reading what a framebuffer shows, for fbshot: the visible page at the pan
-// offset, with the geometry and colour map needed to turn it into colours.
-// It links nothing of the library but the header reader and the search for
-// the framebuffer, so fbshot reserves no application window.
+// Reading what a framebuffer shows, for fbshot and fbview: the visible page
+// at the pan offset, with the geometry and colour map needed to turn it into
+// colours. It links nothing of the library but the header reader and the
+// search for the framebuffer, so neither tool reserves an application window.
+// And the last picture a virtual framebuffer showed before a program gave
+// the display back to the console, which the library keeps beside it.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,34 @@ struct Snapshot {
 // device's memory), so a header that lies cannot make it read or allocate
 // more. On failure returns false and says why in `error`.
 bool take_snapshot(const Location& where, Snapshot& shot, std::string& error);
+
+// The snapshot's pixels as 8-bit red, green and blue, three bytes a pixel,
+// row after row: through the colour map at 8 bits per pixel, else each
+// component of the reported bit fields widened to 8 bits by repeating its
+// top bits below it (31 of 5 bits becomes 255). `rgb` is resized to fit.
+void to_rgb(const Snapshot& shot, std::vector<std::uint8_t>& rgb);
+
+// The last picture of a virtual framebuffer file PATH is kept in PATH.last:
+// a virtual framebuffer file itself, of one page and no more memory than
+// that page, so that every reader takes it as it takes PATH. It is written
+// when a program gives the display back to the console (mode 3, or the end
+// in a graphics mode) and cleared when a program on PATH sets a graphics
+// mode again. False when the name does not fit a Location.
+bool last_picture_location(const Location& of, Location& last);
+
+// Whether `last` holds a kept picture now: a regular file (of this user
+// where the place is per-user) shorter than any device, which tells it from
+// somebody's data that happens to bear the name, with a whole header.
+bool holds_last_picture(const Location& last);
+
+// Writes the page `where` shows as its last picture. The file is rewritten
+// in place, its header last, so that a reader finds a whole picture or none
+// (never half of one); a file of that name that is no kept picture is left
+// as it is. On failure returns false and says why in `error`.
+bool keep_last_picture(const Location& where, std::string& error);
+
+// Clears the last picture kept beside `where`: its file stays, with no
+// picture in it, for the next one to be written into.
+void forget_last_picture(const Location& where);
 
 }  // namespace fbrt::fbdev

@@ -245,8 +245,9 @@ TEST_F(DisplayProcess, AStopAndContinuePresentTheWholePictureAgain) {
 }
 
 // Without any framebuffer device the screen goes to the per-user virtual
-// framebuffer; shutdown says where and how to see it, once the program set
-// a screen mode, and only when nobody chose that file.
+// framebuffer; shutdown says where and how to see the last picture kept
+// beside it, once the program set a screen mode, and only when nobody chose
+// that file.
 TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
   struct stat st {};
   if (stat("/dev/fb0", &st) == 0 || stat("/dev/dri", &st) == 0)
@@ -254,7 +255,7 @@ TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
   const fbrt::test::TempDir dir;
   const std::string file = dir.path() + "/fbrt-fb0";
   const std::string said = "the screen was drawn into the virtual framebuffer " + file;
-  const std::string how = "fbshot " + file + " OUT.png";
+  const std::string how = "fbshot --last " + file + " OUT.png writes it, and fbview " + file;
   struct Case {
     std::vector<std::string> argv;
     std::string framebuffer;

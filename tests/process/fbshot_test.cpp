@@ -59,7 +59,7 @@ constexpr off_t kFull = off_t{fbrt::fbdev::kVirtualHeaderBytes} + fbrt::fbdev::k
 
 TEST_F(FbshotTool, HelpVersionAndNamesThatLookLikeOptions) {
   const std::string good = file(64, 32, 16, 128, kFull);
-  const std::string usage = "usage: fbshot [SOURCE] OUT.png";
+  const std::string usage = "usage: fbshot [--last] [SOURCE] OUT.png";
   struct Case {
     std::vector<std::string> args;
     int status;

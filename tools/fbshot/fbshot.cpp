@@ -1,6 +1,8 @@
-// fbshot [SOURCE] OUT.png: writes what a framebuffer shows (the page at its
-// pan offset) as a PNG. SOURCE is a framebuffer device or a virtual
-// framebuffer file; without it, the one the library would use.
+// fbshot [--last] [SOURCE] OUT.png: writes what a framebuffer shows (the
+// page at its pan offset) as a PNG, or with --last the picture a program
+// showed last on a virtual framebuffer before it gave the display back.
+// SOURCE is a framebuffer device or a virtual framebuffer file; without it,
+// the one the library would use.
 #include <png.h>
 
 #include <cstdio>
@@ -14,39 +16,6 @@
 namespace {
 
 using fbrt::fbdev::Snapshot;
-
-// A colour component of `length` bits at `offset`, widened to 8 bits by
-// repeating its top bits below it (31 becomes 255, 0 stays 0).
-std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
-  if (f.length == 0) return 0;
-  const std::uint32_t length = f.length > 8 ? 8 : f.length;
-  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
-  std::uint32_t out = 0, bits = 0;
-  for (; bits < 8; bits += length) out = (out << length) | v;
-  return static_cast<std::uint8_t>(out >> (bits - 8));
-}
-
-std::vector<std::uint8_t> to_rgb(const Snapshot& s) {
-  const fb_var_screeninfo& v = s.var;
-  const std::uint32_t bpp = v.bits_per_pixel / 8;
-  std::vector<std::uint8_t> rgb(std::size_t{v.xres} * v.yres * 3);
-  for (std::size_t i = 0; i < std::size_t{v.xres} * v.yres; ++i) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
-    std::uint8_t* out = rgb.data() + i * 3;
-    if (v.bits_per_pixel == 8) {
-      const std::uint32_t index = pixel & 255u;
-      out[0] = static_cast<std::uint8_t>(s.red[index] >> 8);
-      out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
-      out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
-    } else {
-      out[0] = widen(pixel, v.red);
-      out[1] = widen(pixel, v.green);
-      out[2] = widen(pixel, v.blue);
-    }
-  }
-  return rgb;
-}
 
 bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
                const std::vector<std::uint8_t>& rgb) {
@@ -62,7 +31,7 @@ bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
   return true;
 }
 
-constexpr const char* kUsage = "usage: fbshot [SOURCE] OUT.png\n";
+constexpr const char* kUsage = "usage: fbshot [--last] [SOURCE] OUT.png\n";
 
 void print_help() {
   std::printf("%s", kUsage);
@@ -71,6 +40,8 @@ void print_help() {
       "device or a virtual framebuffer file; without it, the framebuffer an fbrt\n"
       "program would use ($FRAMEBUFFER, else /dev/fb0, else the per-user file).\n"
       "\n"
+      "  --last         the last picture a program showed on the virtual framebuffer\n"
+      "                 before it ended or went back to the text mode (SOURCE.last)\n"
       "  -h, --help     print this help and exit\n"
       "  --version      print the version and exit\n");
 }
@@ -81,6 +52,13 @@ int usage_error(const std::string& why) {
 }
 
 int run(int argc, char** argv) {
+  // --last comes first, before the names.
+  const bool last_picture = argc >= 2 && std::strcmp(argv[1], "--last") == 0;
+  if (last_picture) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     print_help();
     return 0;
@@ -109,13 +87,31 @@ int run(int argc, char** argv) {
     const int length = std::snprintf(where.path, sizeof where.path, "%s", argv[1]);
     where.too_long = length < 0 || static_cast<std::size_t>(length) >= sizeof where.path;
   }
+  if (last_picture) {
+    const fbrt::fbdev::Location of = where;
+    const char* name = argc == 3 ? argv[1] : of.path;
+    if (!fbrt::fbdev::last_picture_location(of, where)) {
+      std::fprintf(stderr, "fbshot: %s: the path is too long\n", name);
+      return 1;
+    }
+    if (!fbrt::fbdev::holds_last_picture(where)) {
+      std::fprintf(stderr,
+                   "fbshot: %s: no last picture is kept in %s (a program keeps one when it gives "
+                   "the display back to the console, and its next graphics mode clears it)\n",
+                   name, where.path);
+      return 1;
+    }
+  }
   Snapshot shot;
   std::string error;
   if (!fbrt::fbdev::take_snapshot(where, shot, error)) {
-    std::fprintf(stderr, "fbshot: %s: %s\n", argc == 3 ? argv[1] : where.path, error.c_str());
+    std::fprintf(stderr, "fbshot: %s: %s\n", !last_picture && argc == 3 ? argv[1] : where.path,
+                 error.c_str());
     return 1;
   }
-  return write_png(out, shot.var.xres, shot.var.yres, to_rgb(shot)) ? 0 : 1;
+  std::vector<std::uint8_t> rgb;
+  fbrt::fbdev::to_rgb(shot, rgb);
+  return write_png(out, shot.var.xres, shot.var.yres, rgb) ? 0 : 1;
 }
 
 }  // namespace
