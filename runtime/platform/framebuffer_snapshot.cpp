@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt::fbdev {
@@ -68,18 +70,22 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
 }
 
 // The shown page must lie inside the memory: every row inside a line, every
-// line inside the memory.
-bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
+// line inside the memory, in sums that cannot wrap. Where it starts goes to
+// `begin`.
+bool check_geometry(Snapshot& shot, const Memory& memory, std::uint64_t& begin,
+                    std::string& error) {
   const fb_var_screeninfo& v = shot.var;
   if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32)
     return error = std::to_string(v.bits_per_pixel) + " bits per pixel is not supported", false;
   if (v.xres == 0 || v.yres == 0) return error = "no picture: empty geometry", false;
-  const std::uint64_t bpp = v.bits_per_pixel / 8;
-  if (shot.line_length == 0)
-    shot.line_length = static_cast<std::uint32_t>(std::uint64_t{v.xres_virtual} * bpp);
-  const std::uint64_t row_end = (std::uint64_t{v.xoffset} + v.xres) * bpp;
-  const std::uint64_t end = (std::uint64_t{v.yoffset} + v.yres - 1) * shot.line_length + row_end;
-  if (row_end > shot.line_length || end > memory.bytes) {
+  // A driver that gives no line length packs its virtual rows; one that
+  // does not fit 32 bits is no line length.
+  if (shot.line_length == 0) {
+    const CheckedSize packed = CheckedSize{v.xres_virtual} * (v.bits_per_pixel / 8);
+    shot.line_length = packed.fits_in(UINT32_MAX) ? static_cast<std::uint32_t>(*packed.value()) : 0;
+  }
+  const std::optional<ShownSpan> span = shown_span(v, shot.line_length);
+  if (!span || span->end > memory.bytes) {
     error = "the geometry " + std::to_string(v.xres) + "x" + std::to_string(v.yres) + "x" +
             std::to_string(v.bits_per_pixel) + " at offset " + std::to_string(v.xoffset) + "," +
             std::to_string(v.yoffset) + " (line " + std::to_string(shot.line_length) +
@@ -87,6 +93,7 @@ bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
             " bytes of memory there are";
     return false;
   }
+  begin = span->begin;
   return true;
 }
 
@@ -108,16 +115,24 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
   } else {
     return error = "neither a regular file nor a framebuffer device", false;
   }
-  if (!check_geometry(shot, memory, error)) return false;
+  // Only memory a file offset can reach is read (a 32-bit host's off_t).
+  const std::uint64_t reachable =
+      static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - memory.offset);
+  if (memory.bytes > reachable) memory.bytes = reachable;
+  std::uint64_t begin = 0;
+  if (!check_geometry(shot, memory, begin, error)) return false;
 
+  // Every row lies inside the memory checked above, so none of the offsets
+  // below can wrap or pass off_t; the picture is no larger than that memory.
   const fb_var_screeninfo& v = shot.var;
-  const std::uint32_t bpp = v.bits_per_pixel / 8;
-  const std::size_t row = std::size_t{v.xres} * bpp;
-  shot.pixels.assign(row * v.yres, 0);
+  const std::size_t row = std::size_t{v.xres} * (v.bits_per_pixel / 8);
+  const CheckedSize picture = CheckedSize{row} * v.yres;
+  if (!picture.fits_in(SIZE_MAX))
+    return error = "the picture does not fit this machine's memory", false;
+  shot.pixels.assign(static_cast<std::size_t>(*picture.value()), 0);
   for (std::uint32_t y = 0; y < v.yres; ++y) {
-    const off_t at = memory.offset +
-                     static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
-                     static_cast<off_t>(v.xoffset * bpp);
+    const off_t at =
+        memory.offset + static_cast<off_t>(begin + std::uint64_t{y} * shot.line_length);
     std::size_t done = 0;
     while (done < row) {
       const ssize_t n = pread(f.fd, shot.pixels.data() + y * row + done, row - done,

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer.h"
 #include "platform/pixel_format.h"
 
@@ -35,6 +36,37 @@ std::uint32_t line_bytes(const fb_var_screeninfo& v) {
 
 bool write_header(int fd, const VirtualHeader& h) {
   return pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+}
+
+// What a driver's own state always satisfies, whatever was asked of it: the
+// shown page inside the virtual screen, a virtual row inside a line, every
+// line inside the video memory. A header that says otherwise was not written
+// by a device; its geometry would send whoever maps it past the memory.
+bool fits_memory(const VirtualHeader& h) {
+  const fb_var_screeninfo& v = h.var;
+  if (v.bits_per_pixel > 32) return false;
+  const std::uint32_t bpp = (v.bits_per_pixel + 7) / 8;
+  return (CheckedSize{v.xoffset} + v.xres).fits_in(v.xres_virtual) &&
+         (CheckedSize{v.yoffset} + v.yres).fits_in(v.yres_virtual) &&
+         (CheckedSize{v.xres_virtual} * bpp).fits_in(h.line_length) &&
+         (CheckedSize{v.yres_virtual} * h.line_length).fits_in(h.memory_bytes);
+}
+
+// The header as every request of the device reads it: a file whose geometry
+// does not fit its memory holds no device, like one without the magic.
+bool read_device(int fd, VirtualHeader& h) {
+  if (!read_header(fd, h)) return false;
+  if (fits_memory(h)) return true;
+  errno = kNoDevice;
+  return false;
+}
+
+// Moves the offsets so that the visible page stays inside the virtual
+// screen, as fb_set_var leaves them; the virtual size is at least the
+// visible size here.
+void keep_page_inside(fb_var_screeninfo& v) {
+  if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
+  if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
 }
 
 // A new device: the start-up geometry, one page, grey-ramp colour map. The
@@ -79,11 +111,11 @@ char opened_path[sizeof Location::path] = {};
 // Set by configure_virtual: the next open may wait for the header lock.
 volatile sig_atomic_t may_wait_for_lock = 1;
 
-// 0 when the descriptor holds a complete device: a header and all the memory
-// it gives.
+// 0 when the descriptor holds a complete device: a header whose geometry
+// fits its memory, and all the memory it gives.
 int check_device(int fd) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return errno;
+  if (!read_device(fd, h)) return errno;
   struct stat st {};
   if (fstat(fd, &st) != 0) return errno;
   return st.st_size < static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes)
@@ -151,7 +183,7 @@ int open_virtual(const Location& where) {
 
 int get_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   var = h.var;
   return 0;
 }
@@ -175,6 +207,7 @@ int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
   v.green = own.green;
   v.blue = own.blue;
   v.transp = own.transp;
+  keep_page_inside(v);
   var = v;
   if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
   h.var = v;
@@ -186,7 +219,7 @@ int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
 // moved so the visible page stays inside the virtual screen.
 int put_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (refuse_geometry) return fail(EINVAL);
   if (kms_like) return put_var_kms(fd, h, var);
   fb_var_screeninfo v = var;
@@ -195,11 +228,9 @@ int put_var(int fd, fb_var_screeninfo& var) {
     return fail(EINVAL);
   if (v.xres_virtual < v.xres) v.xres_virtual = v.xres;
   if (v.yres_virtual < v.yres) v.yres_virtual = v.yres;
-  const std::uint64_t bytes =
-      std::uint64_t{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
-  if (bytes > h.memory_bytes) return fail(EINVAL);
-  if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
-  if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
+  const CheckedSize bytes = CheckedSize{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
+  if (!bytes.fits_in(h.memory_bytes)) return fail(EINVAL);
+  keep_page_inside(v);
   set_format(v, drawn_format(v.bits_per_pixel));
   var = v;
   if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
@@ -210,7 +241,7 @@ int put_var(int fd, fb_var_screeninfo& var) {
 
 int get_fix(int fd, fb_fix_screeninfo& fix) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   fix = fb_fix_screeninfo{};
   std::memcpy(fix.id, "virtual fb", 11);
   fix.smem_len = h.memory_bytes;
@@ -237,7 +268,7 @@ int check_cmap(const fb_cmap& cmap) {
 
 int put_cmap(int fd, const fb_cmap& cmap) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   const int bad = check_cmap(cmap);
   if (bad <= 0) return bad;
   // The emulation keeps only the console's 16 colours at 16 and 32 bits.
@@ -252,7 +283,7 @@ int put_cmap(int fd, const fb_cmap& cmap) {
 
 int get_cmap(int fd, fb_cmap& cmap) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   const int bad = check_cmap(cmap);
   if (bad <= 0) return bad;
   const std::size_t n = cmap.len * sizeof(std::uint16_t);
@@ -269,7 +300,7 @@ int get_cmap(int fd, fb_cmap& cmap) {
 // (ENOSPC after an accepted smaller size).
 int pan(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (var.xoffset > h.var.xres_virtual - h.var.xres ||
       var.yoffset > h.var.yres_virtual - h.var.yres)
     return fail(EINVAL);
@@ -283,12 +314,12 @@ int pan(int fd, fb_var_screeninfo& var) {
 // fbdev emulation's does on drivers without vertical blank interrupts).
 int wait_vsync(int fd) {
   VirtualHeader h;
-  return read_header(fd, h) ? 0 : -1;
+  return read_device(fd, h) ? 0 : -1;
 }
 
 int blank(int fd, int how) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (how < FB_BLANK_UNBLANK || how > FB_BLANK_POWERDOWN) return fail(EINVAL);
   h.blank = static_cast<std::uint32_t>(how);
   return write_header(fd, h) ? 0 : -1;
@@ -313,7 +344,7 @@ Mapped mapped;
 // there, as the file lays them out.
 Addr map(int fd, std::size_t bytes, Place place) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return 0;
+  if (!read_device(fd, h)) return 0;
   if (bytes == 0 || bytes > h.memory_bytes) {
     errno = EINVAL;
     return 0;
@@ -373,7 +404,7 @@ bool parse_geometry(const char* text, Geometry& g) {
       !(p = parse_number(p + 1, b)) || *p)
     return false;
   if (w == 0 || h == 0 || (b != 8 && b != 16 && b != 32)) return false;
-  if (std::uint64_t{w} * h * (b / 8) > kVirtualMemoryBytes) return false;
+  if (!(CheckedSize{w} * h * (b / 8)).fits_in(kVirtualMemoryBytes)) return false;
   g = Geometry{w, h, b};
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 namespace fbrt::fbdev {
 
@@ -39,8 +40,21 @@ struct Geometry {
 bool parse_geometry(const char* text, Geometry& g);
 
 // Reads the header of an open virtual framebuffer file; false (errno set)
-// when the descriptor is not one. Async-signal-safe.
+// when the descriptor is not one. It checks the magic and the sizes, not the
+// geometry: the device's requests refuse a geometry that does not fit its
+// memory, and fbshot says how it does not. Async-signal-safe.
 bool read_header(int fd, VirtualHeader& h);
+
+// Where the page shown at the pan offset lies in memory whose rows are
+// `line_length` bytes apart: from `begin`, its first pixel, to `end`, the
+// byte after its last. Empty when the page holds no pixel, a shown row is
+// longer than a line, or a sum does not fit 64 bits. Pixels of 9 to 15 bits
+// take two bytes, as drawing stores them. Async-signal-safe.
+struct ShownSpan {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+std::optional<ShownSpan> shown_span(const fb_var_screeninfo& var, std::uint32_t line_length);
 
 // Why opening or mapping a virtual framebuffer file is refused, beyond what
 // open(2) reports; each leaves the file as it is.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer_snapshot.h"
 
 namespace {
@@ -29,8 +30,13 @@ std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
 std::vector<std::uint8_t> to_rgb(const Snapshot& s) {
   const fb_var_screeninfo& v = s.var;
   const std::uint32_t bpp = v.bits_per_pixel / 8;
-  std::vector<std::uint8_t> rgb(std::size_t{v.xres} * v.yres * 3);
-  for (std::size_t i = 0; i < std::size_t{v.xres} * v.yres; ++i) {
+  // The pixels were read, but three bytes each may still not fit a 32-bit
+  // host's sizes.
+  const fbrt::CheckedSize bytes = fbrt::CheckedSize{v.xres} * v.yres * 3;
+  if (!bytes.fits_in(SIZE_MAX)) throw std::bad_alloc();
+  const std::size_t pixels = std::size_t{v.xres} * v.yres;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(*bytes.value()));
+  for (std::size_t i = 0; i < pixels; ++i) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
     std::uint8_t* out = rgb.data() + i * 3;
