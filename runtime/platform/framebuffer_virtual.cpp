@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -104,12 +105,34 @@ int fail(int err) {
   return -1;
 }
 
-// The path of the latest open, for the report of a file cut under its
-// mapping.
-char opened_path[sizeof Location::path] = {};
+// Set by configure_virtual: the next open is start-up's, which may create
+// the file, wait for the header lock and make a new device.
+volatile sig_atomic_t first_open = 1;
 
-// Set by configure_virtual: the next open may wait for the header lock.
-volatile sig_atomic_t may_wait_for_lock = 1;
+// The file of the latest complete device opened or mapped, and how much of
+// it the screens on it need, for the fatal-signal report of a file cut under
+// them. The file is found again by its name, since the descriptors that
+// mapped it may be closed by then (a mode switch replaces them). `known` is
+// clear while the record changes, so that a presenter faulting meanwhile
+// reports nothing rather than half a record.
+struct DeviceFile {
+  char path[sizeof Location::path] = {};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t needs = 0;
+};
+DeviceFile device_file;
+std::atomic<bool> device_file_known{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void note_device_file(const char* path, const struct stat& st, off_t needs) {
+  device_file_known.store(false);
+  if (path) std::memcpy(device_file.path, path, sizeof device_file.path);
+  device_file.dev = st.st_dev;
+  device_file.ino = st.st_ino;
+  device_file.needs = needs;
+  device_file_known.store(true);
+}
 
 // 0 when the descriptor holds a complete device: a header whose geometry
 // fits its memory, and all the memory it gives.
@@ -144,14 +167,14 @@ bool lock_header(int fd, short type, bool wait) {
 }
 
 int open_virtual(const Location& where) {
-  const bool may_wait = may_wait_for_lock != 0;
-  may_wait_for_lock = 0;
+  const bool first = first_open != 0;
+  first_open = 0;
   if (where.too_long) return fail(ENAMETOOLONG);
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (first) flags |= O_CREAT;
   if (where.owner_only) flags |= O_NOFOLLOW;
   const int fd = ::open(where.path, flags, 0600);
   if (fd < 0) return -1;
-  std::memcpy(opened_path, where.path, sizeof opened_path);
   struct stat st {};
   int err = fstat(fd, &st) != 0                          ? errno
             : !S_ISREG(st.st_mode)                       ? kNotAFile
@@ -159,13 +182,13 @@ int open_virtual(const Location& where) {
                                                          : check_device(fd);
   // A complete device is used as it is, without the lock: readers never
   // wait, whoever else has the file open or locked.
-  if (err == kNoDevice) {
+  if (err == kNoDevice && first) {
     // Only an empty file (one just created) becomes a new device: a file
     // with other contents is somebody's data and is left as it is. The
     // header is locked meanwhile, so that a process opening the file at the
     // same moment finds the device complete or not at all, and a file being
     // made by another process is looked at again once that one is done.
-    if (!lock_header(fd, F_WRLCK, may_wait)) {
+    if (!lock_header(fd, F_WRLCK, true)) {
       err = errno;
     } else {
       err = check_device(fd);
@@ -174,6 +197,10 @@ int open_virtual(const Location& where) {
       lock_header(fd, F_UNLCK, false);
     }
   }
+  VirtualHeader h;
+  if (err == 0 && fstat(fd, &st) == 0 && read_device(fd, h))
+    note_device_file(where.path, st,
+                     off_t{h.header_bytes} + off_t{h.var.yres_virtual} * h.line_length);
   if (err != 0) {
     close(fd);
     return fail(err);
@@ -325,16 +352,6 @@ int blank(int fd, int how) {
   return write_header(fd, h) ? 0 : -1;
 }
 
-// The descriptor, file and size of the latest mapping, for the fatal-signal
-// report of a file cut under it.
-struct Mapped {
-  int fd = -1;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t end = 0;
-};
-Mapped mapped;
-
 // Like a driver's mmap: no more than its video memory, and only memory the
 // file really holds (a mapping past its end faults on the first access).
 // Only the pixels are mapped into the application's window, so no stray
@@ -361,7 +378,8 @@ Addr map(int fd, std::size_t bytes, Place place) {
   const Addr a = pixels_alone ? place(fd, bytes, static_cast<off_t>(h.header_bytes))
                               : place(fd, h.header_bytes + bytes, 0);
   if (a == 0) return 0;
-  mapped = Mapped{fd, st.st_dev, st.st_ino, end};
+  if (device_file_known.load() && device_file.dev == st.st_dev && device_file.ino == st.st_ino)
+    note_device_file(nullptr, st, end);
   return pixels_alone ? a : a + h.header_bytes;
 }
 
@@ -423,22 +441,23 @@ void configure_virtual() {
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
   const char* kms = std::getenv("FBRT_VIRTUAL_KMS");
   kms_like = kms && std::strcmp(kms, "1") == 0;
-  may_wait_for_lock = 1;
+  device_file_known.store(false);
+  first_open = 1;
 }
 
 void report_cut_virtual() {
-  if (mapped.fd < 0) return;
+  if (!device_file_known.load()) return;
   struct stat st {};
-  if (fstat(mapped.fd, &st) != 0 || st.st_dev != mapped.dev || st.st_ino != mapped.ino ||
-      st.st_size >= mapped.end)
+  if (stat(device_file.path, &st) != 0 || st.st_dev != device_file.dev ||
+      st.st_ino != device_file.ino || st.st_size >= device_file.needs)
     return;
   Line line;
   line.put("fbrt: the virtual framebuffer ");
-  line.put(opened_path);
+  line.put(device_file.path);
   line.put(" was cut to ");
   line.put(static_cast<std::uint64_t>(st.st_size));
   line.put(" bytes while it was drawn on (the screen needs ");
-  line.put(static_cast<std::uint64_t>(mapped.end));
+  line.put(static_cast<std::uint64_t>(device_file.needs));
   line.put(")\n");
   ssize_t r = write(2, line.text, line.n);
   (void)r;

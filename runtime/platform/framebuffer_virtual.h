@@ -65,9 +65,11 @@ inline constexpr int kNotOwner = EPERM;      // the per-user file belongs to ano
 inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header locked
 
 // How long the first open after configure_virtual waits for another process
-// that holds the header's lock while it makes the device. Later opens (a
-// mode switch, the exit, the fatal-signal cleanup) only try once: they run
-// after the device was complete and must not wait.
+// that holds the header's lock while it makes the device. Only that open
+// creates the file or makes a new device in an empty one. Later opens (a
+// mode switch, the exit, the fatal-signal cleanup) run after the device was
+// complete: they only try the lock once, and a file that is gone or was cut
+// since is refused, never made anew.
 inline constexpr int kLockWaitMs = 2000;
 
 }  // namespace fbrt::fbdev

@@ -1,7 +1,7 @@
 // A virtual framebuffer file whose header lies, and requests whose sizes
 // would wrap: the device never reports a geometry that does not fit its
-// memory (as a driver never does), and fbshot's reading refuses a shown page
-// outside the memory.
+// memory (as a driver never does), fbshot's reading refuses a shown page
+// outside the memory, and only start-up's open makes a device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -184,6 +185,31 @@ TEST(VirtualSetting, AStartUpGeometryWhoseSizeWrapsIsRefused) {
   for (const auto& [text, ok] : cases) {
     Geometry g;
     EXPECT_EQ(parse_geometry(text, g), ok) << text;
+  }
+}
+
+// Only start-up's open may make a device: a later one (a mode switch, the
+// exit, the cleanup of a dying process) finds a cut or removed file and
+// refuses it, writing nothing there.
+TEST_F(VirtualHeaderTest, OnlyTheFirstOpenAfterConfiguringMakesADevice) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"cut to 0", [&] { ASSERT_EQ(ftruncate(fd_, 0), 0); }},
+      {"removed", [&] { ASSERT_EQ(unlink(where_.path), 0); }},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    const off_t was = size_of(where_.path);
+    change();
+    const off_t changed = size_of(where_.path);
+    ASSERT_NE(changed, was);
+    EXPECT_EQ(virtual_ops.open(where_), -1);
+    EXPECT_EQ(size_of(where_.path), changed);
+    configure_virtual();
+    const int fd = virtual_ops.open(where_);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(size_of(where_.path), kFileBytes);
+    close(fd_);
+    fd_ = fd;
   }
 }
 
