@@ -30,7 +30,8 @@ Addr map_scratch(std::size_t bytes, Place place) {
   const int fd = memfd_create("fbrt-scratch", MFD_CLOEXEC);
   if (fd < 0) return 0;
   Addr a = 0;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) a = place(fd, bytes, 0);
+  if (size_memory_file(fd, static_cast<off_t>(bytes), Reserve::length) == 0)
+    a = place(fd, bytes, 0);
   // The mapping keeps the memory alive.
   close(fd);
   return a;

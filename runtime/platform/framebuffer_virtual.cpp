@@ -87,7 +87,8 @@ bool initialise(int fd) {
     h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
   // The magic goes in last, so that a process reading the header without the
   // lock never takes a header still being written for a device.
-  const int err = posix_fallocate(fd, 0, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes);
+  const int err =
+      size_memory_file(fd, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes, Reserve::blocks);
   if (err == 0 && write_header(fd, h) &&
       pwrite(fd, kVirtualMagic, sizeof kVirtualMagic, 0) ==
           static_cast<ssize_t>(sizeof kVirtualMagic))
@@ -443,6 +444,27 @@ void configure_virtual() {
   kms_like = kms && std::strcmp(kms, "1") == 0;
   device_file_known.store(false);
   first_open = 1;
+}
+
+int size_memory_file(int fd, off_t bytes, Reserve how) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction was {};
+  const bool ignored = sigaction(SIGXFSZ, &ignore, &was) == 0;
+  int err = 0;
+  if (how == Reserve::blocks)
+    err = posix_fallocate(fd, 0, bytes);
+  else if (ftruncate(fd, bytes) != 0)
+    err = errno;
+  if (ignored) {
+    // A thread that blocks SIGXFSZ keeps the signal pending although it is
+    // ignored; setting SIG_IGN again throws a pending one away before the
+    // disposition goes back.
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGXFSZ, &was, nullptr);
+  }
+  return err;
 }
 
 void report_cut_virtual() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <linux/fb.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -71,6 +72,16 @@ inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header 
 // complete: they only try the lock once, and a file that is gone or was cut
 // since is refused, never made anew.
 inline constexpr int kLockWaitMs = 2000;
+
+// Gives a file just made for framebuffer memory its size: with its blocks
+// reserved on the filesystem (Reserve::blocks), or only its length set
+// (Reserve::length, for memory files). Past the file-size limit (ulimit -f)
+// the kernel refuses with EFBIG and also sends SIGXFSZ, whose default action
+// ends the process; the signal is ignored for the call, and its disposition
+// put back exactly, so that the limit is refused like a full filesystem.
+// Returns 0 or the error number.
+enum class Reserve { blocks, length };
+int size_memory_file(int fd, off_t bytes, Reserve how);
 
 }  // namespace fbrt::fbdev
 

@@ -1,10 +1,14 @@
 // A virtual framebuffer file whose header lies, and requests whose sizes
 // would wrap: the device never reports a geometry that does not fit its
 // memory (as a driver never does), fbshot's reading refuses a shown page
-// outside the memory, and only start-up's open makes a device.
+// outside the memory, only start-up's open makes a device, and a file-size
+// limit is refused like a full filesystem.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +22,7 @@
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
+#include "support/children.h"
 #include "support/files.h"
 
 namespace {
@@ -29,6 +34,19 @@ constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
 off_t size_of(const char* path) {
   struct stat st {};
   return stat(path, &st) == 0 ? st.st_size : -1;
+}
+
+// The exit status of `body` run in a child, or 128 + the signal that ended
+// it. SIGALRM ends a child that hangs.
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class VirtualHeaderTest : public testing::Test {
@@ -210,6 +228,61 @@ TEST_F(VirtualHeaderTest, OnlyTheFirstOpenAfterConfiguringMakesADevice) {
     EXPECT_EQ(size_of(where_.path), kFileBytes);
     close(fd_);
     fd_ = fd;
+  }
+}
+
+volatile sig_atomic_t xfsz_seen = 0;
+void on_xfsz(int, siginfo_t*, void*) { xfsz_seen = 1; }
+
+// Under a file-size limit a new device is refused with EFBIG, not ended by
+// SIGXFSZ, and the signal's disposition is what it was: the same handler,
+// flags and mask, still called, with no signal of the refusal left pending
+// where the caller blocks it.
+TEST(VirtualLimit, ANewDevicePastTheFileSizeLimitIsRefusedAndTheSignalPutBack) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  const fbrt::test::TempDir dir;
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "SIGXFSZ blocked" : "SIGXFSZ caught");
+    const std::string path = dir / (blocked ? "blocked" : "caught");
+    const int status = in_child([&] {
+      struct sigaction mine {};
+      mine.sa_sigaction = on_xfsz;
+      mine.sa_flags = SA_SIGINFO | SA_RESTART;
+      sigemptyset(&mine.sa_mask);
+      sigaddset(&mine.sa_mask, SIGUSR1);
+      sigaction(SIGXFSZ, &mine, nullptr);
+      sigset_t xfsz;
+      sigemptyset(&xfsz);
+      sigaddset(&xfsz, SIGXFSZ);
+      if (blocked) sigprocmask(SIG_BLOCK, &xfsz, nullptr);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 1 << 20;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 7;
+      Location where;
+      std::snprintf(where.path, sizeof where.path, "%s", path.c_str());
+      configure_virtual();
+      const int fd = virtual_ops.open(where);
+      if (fd >= 0 || errno != EFBIG) return 1;
+      if (size_of(path.c_str()) != 0) return 2;
+      if (xfsz_seen) return 3;
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGXFSZ)) return 4;
+      struct sigaction now {};
+      sigaction(SIGXFSZ, nullptr, &now);
+      if (now.sa_sigaction != on_xfsz ||
+          (now.sa_flags & (SA_SIGINFO | SA_RESTART)) != (SA_SIGINFO | SA_RESTART) ||
+          !sigismember(&now.sa_mask, SIGUSR1))
+        return 5;
+      sigprocmask(SIG_UNBLOCK, &xfsz, nullptr);
+      raise(SIGXFSZ);
+      return xfsz_seen ? 0 : 6;
+    });
+    EXPECT_EQ(status, 0)
+        << "1: not refused with EFBIG, 2: the file not left empty, 3: the "
+           "handler ran, 4: left pending, 5: not put back, 6: not called, 7: no limit, "
+        << 128 + SIGXFSZ << ": ended by SIGXFSZ";
   }
 }
 
