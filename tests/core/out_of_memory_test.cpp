@@ -1,14 +1,18 @@
 // Intrinsics when the library's own memory runs out: operator new of this
 // test program refuses while a Refusing is alive. A system block is then
-// refused as error 2 and nothing else changes; giving one back needs no
-// memory at all.
+// refused as error 2 and nothing else changes; giving one back and playing a
+// sound file need no memory at all.
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
+#include "support/children.h"
+#include "support/files.h"
 #include "support/runstate.h"
 
 namespace {
@@ -70,6 +74,30 @@ TEST_F(OutOfMemory, ASystemBlockIsRefusedAsError2AndTheBlocksStayAsTheyWere) {
   EXPECT_EQ(intr73(64), a);
   intr74(a);
   intr74(b);
+}
+
+TEST_F(OutOfMemory, PlayingASoundFileNeedsNoMemory) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  // No player on PATH: the child the intrinsic starts ends at once.
+  const fbrt::test::TempDir empty;
+  const char* path = std::getenv("PATH");
+  const std::string old_path = path ? path : "";
+  setenv("PATH", empty.path().c_str(), 1);
+  // Longer than any string the C++ library keeps without allocating.
+  static const char kName[] = "/a/sound/file/with/a/name/of/some/length.wav";
+  const Addr name = intr3(sizeof kName);
+  std::memcpy(fbrt::ptr<char>(name), kName, sizeof kName);
+  Addr result = 0;
+  bool threw = false;
+  try {
+    const Refusing no_memory;
+    result = intr103(name);
+  } catch (...) {
+    threw = true;
+  }
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_FALSE(threw) << "an allocation failure left intr103";
+  EXPECT_EQ(result, name);
 }
 
 }  // namespace
