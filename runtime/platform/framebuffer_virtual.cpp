@@ -199,9 +199,11 @@ int open_virtual(const Location& where) {
     }
   }
   VirtualHeader h;
-  if (err == 0 && fstat(fd, &st) == 0 && read_device(fd, h))
-    note_device_file(where.path, st,
-                     off_t{h.header_bytes} + off_t{h.var.yres_virtual} * h.line_length);
+  if (err == 0 && fstat(fd, &st) == 0 && read_device(fd, h)) {
+    // The virtual screen lies inside the 16 MiB: read_device checked it.
+    const auto screen = static_cast<off_t>(std::uint64_t{h.var.yres_virtual} * h.line_length);
+    note_device_file(where.path, st, static_cast<off_t>(h.header_bytes) + screen);
+  }
   if (err != 0) {
     close(fd);
     return fail(err);
