@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "presenter_probe.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
@@ -34,6 +35,8 @@ TEST(VfbCut, TheLineIsWrittenAndTheFileLeftAsItWasCut) {
       {"presented, cut to 0", true, 0},
   };
   for (const Case& c : cases) {
+    // Under some emulators a program's presenter thread does not run.
+    if (c.kms && !fbrt::test::presenter_runs()) continue;
     const fbrt::test::ScreenFiles screen("vfbcut");
     std::vector<std::string> env = {screen.env()};
     if (c.kms) env.push_back("FBRT_VIRTUAL_KMS=1");
