@@ -104,9 +104,10 @@ int usage_error(const std::string& why) {
 // (KD_GRAPHICS), where the kernel's console draws nothing, and handles the
 // switching to other consoles itself (VT_PROCESS). Killed by SIGKILL, it
 // leaves both. A switch to another console then puts the mode back to text,
-// since the process that would have to agree is gone, but the console stays
-// dark on every console: it draws again only when a console changes from
-// graphics to text. So the mode goes to graphics first, then to text.
+// since the process that would have to agree is gone, but the picture stays
+// on every console: the kernel's console draws again only when a console
+// changes from graphics to text. So the mode goes to graphics first, then
+// to text.
 int restore_console(const char* tty) {
   const int fd = tty ? open(tty, O_RDWR | O_NOCTTY | O_CLOEXEC) : 0;
   const char* name = tty ? tty : "standard input";
