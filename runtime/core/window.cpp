@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
+#include <utility>
 
 #include "core/dseg.h"
 #include "platform/mappings.h"
@@ -127,7 +129,10 @@ Layout& layout() {
 }
 
 // Free and used system blocks, kept in library memory so that an application
-// writing past a block cannot corrupt the allocator.
+// writing past a block cannot corrupt the allocator. A block costs one map
+// node, taken when it is handed out; the node moves between the two maps
+// afterwards, so that only handing out a block can run out of memory, and
+// then it refuses the block and changes nothing.
 struct Blocks {
   std::map<Addr, std::size_t> free;
   std::map<Addr, std::size_t> used;
@@ -235,20 +240,27 @@ Addr block_alloc(std::size_t bytes) {
   const std::uint64_t want = (std::uint64_t{bytes == 0 ? 1 : bytes} + 15) / 16 * 16;
   if (want > l.blockshi - l.blockslo) return 0;
   const auto need = static_cast<std::size_t>(want);
-  for (auto it = b.free.begin(); it != b.free.end(); ++it) {
-    if (it->second < need) continue;
-    Addr a = it->first;
-    std::size_t left = it->second - need;
-    b.free.erase(it);
-    if (left) b.free.emplace(a + static_cast<Addr>(need), left);
+  auto fit = b.free.begin();
+  while (fit != b.free.end() && fit->second < need) ++fit;
+  if (fit == b.free.end() && need > l.blockshi - b.next) return 0;
+  if (fit == b.free.end() && !commit_blocks(l, b.next + static_cast<Addr>(need))) return 0;
+  const Addr a = fit != b.free.end() ? fit->first : b.next;
+  try {
     b.used.emplace(a, need);
-    return a;
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  if (need > l.blockshi - b.next) return 0;
-  if (!commit_blocks(l, b.next + static_cast<Addr>(need))) return 0;
-  Addr a = b.next;
-  b.next += static_cast<Addr>(need);
-  b.used.emplace(a, need);
+  if (fit == b.free.end()) {
+    b.next += static_cast<Addr>(need);
+  } else if (fit->second == need) {
+    b.free.erase(fit);
+  } else {
+    // What is left of the free block keeps its node under its new start.
+    auto rest = b.free.extract(fit);
+    rest.key() = a + static_cast<Addr>(need);
+    rest.mapped() -= need;
+    b.free.insert(std::move(rest));
+  }
   return a;
 }
 
@@ -256,8 +268,8 @@ bool block_free(Addr a) {
   Blocks& b = blocks();
   auto it = b.used.find(a);
   if (it == b.used.end()) return false;
-  std::size_t size = it->second;
-  b.used.erase(it);
+  auto block = b.used.extract(it);
+  std::size_t& size = block.mapped();
   // Coalesce with the free neighbours on both sides.
   auto next = b.free.lower_bound(a);
   if (next != b.free.end() && next->first == a + size) {
@@ -271,7 +283,7 @@ bool block_free(Addr a) {
       return true;
     }
   }
-  b.free.emplace(a, size);
+  b.free.insert(std::move(block));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "display/presenter.h"
 #include "display/state.h"
 #include "display/vt.h"
+#include "platform/checked_size.h"
 #include "platform/mappings.h"
 #include "platform/signals.h"
 

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "display/output.h"
+#include "platform/checked_size.h"
 #include "platform/descriptors.h"
 #include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
@@ -317,22 +319,20 @@ bool FbdevOutput::open_frames(char* why, std::size_t why_bytes) {
     std::snprintf(why, why_bytes, "could not be opened (%s)", std::strerror(errno));
     return false;
   }
-  // The shown area, from the device's own report: in 64 bits and checked
-  // at every step, so that no geometry can wrap into a smaller mapping
-  // than the frames are written through.
+  // The shown area, from the device's own report, in sums that cannot
+  // wrap: the frames are its rows, each a whole line (the first frame
+  // clears whole lines), so it must fit the memory there is.
   const bool file = where_.kind == fbdev::Kind::virtual_file;
   const std::uint64_t memory = file ? fbdev::kVirtualMemoryBytes : fix.smem_len;
-  std::uint64_t top = 0, left = 0, rows = 0, pixels = 0;
-  const bool wraps =
-      __builtin_mul_overflow(std::uint64_t{var.yoffset}, fix.line_length, &top) ||
-      __builtin_mul_overflow(std::uint64_t{var.xoffset}, var.bits_per_pixel / 8, &left) ||
-      __builtin_mul_overflow(std::uint64_t{var.yres}, fix.line_length, &rows) ||
-      __builtin_add_overflow(top, left, &pixels) || __builtin_add_overflow(pixels, rows, &pixels);
-  if (wraps || (memory != 0 && pixels > memory) || pixels > SIZE_MAX / 2) {
+  const std::optional<fbdev::ShownSpan> span = fbdev::shown_span(var, fix.line_length);
+  const CheckedSize end =
+      span ? CheckedSize{span->begin} + CheckedSize{var.yres} * fix.line_length : CheckedSize{-1};
+  if (!end.fits_in(memory != 0 ? memory : SIZE_MAX / 2)) {
     close(fd);
     std::snprintf(why, why_bytes, "claims a geometry larger than its memory");
     return false;
   }
+  const std::uint64_t pixels = *end.value();
   const std::size_t header = file ? fbdev::kVirtualHeaderBytes : 0;
   const std::size_t bytes = header + static_cast<std::size_t>(pixels);
   void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

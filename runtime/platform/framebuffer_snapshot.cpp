@@ -12,7 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <new>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer_virtual.h"
 
 namespace fbrt::fbdev {
@@ -84,18 +87,22 @@ std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
 }
 
 // The shown page must lie inside the memory: every row inside a line, every
-// line inside the memory.
-bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
+// line inside the memory, in sums that cannot wrap. Where it starts goes to
+// `begin`.
+bool check_geometry(Snapshot& shot, const Memory& memory, std::uint64_t& begin,
+                    std::string& error) {
   const fb_var_screeninfo& v = shot.var;
   if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32)
     return error = std::to_string(v.bits_per_pixel) + " bits per pixel is not supported", false;
   if (v.xres == 0 || v.yres == 0) return error = "no picture: empty geometry", false;
-  const std::uint64_t bpp = v.bits_per_pixel / 8;
-  if (shot.line_length == 0)
-    shot.line_length = static_cast<std::uint32_t>(std::uint64_t{v.xres_virtual} * bpp);
-  const std::uint64_t row_end = (std::uint64_t{v.xoffset} + v.xres) * bpp;
-  const std::uint64_t end = (std::uint64_t{v.yoffset} + v.yres - 1) * shot.line_length + row_end;
-  if (row_end > shot.line_length || end > memory.bytes) {
+  // A driver that gives no line length packs its virtual rows; one that
+  // does not fit 32 bits is no line length.
+  if (shot.line_length == 0) {
+    const CheckedSize packed = CheckedSize{v.xres_virtual} * (v.bits_per_pixel / 8);
+    shot.line_length = packed.fits_in(UINT32_MAX) ? static_cast<std::uint32_t>(*packed.value()) : 0;
+  }
+  const std::optional<ShownSpan> span = shown_span(v, shot.line_length);
+  if (!span || span->end > memory.bytes) {
     error = "the geometry " + std::to_string(v.xres) + "x" + std::to_string(v.yres) + "x" +
             std::to_string(v.bits_per_pixel) + " at offset " + std::to_string(v.xoffset) + "," +
             std::to_string(v.yoffset) + " (line " + std::to_string(shot.line_length) +
@@ -103,6 +110,7 @@ bool check_geometry(Snapshot& shot, const Memory& memory, std::string& error) {
             " bytes of memory there are";
     return false;
   }
+  begin = span->begin;
   return true;
 }
 
@@ -115,6 +123,7 @@ namespace {
 struct Source {
   Fd f;
   Memory memory;
+  std::uint64_t begin = 0;  // where the shown page starts in the memory
 };
 
 bool open_source(const Location& where, Source& src, Snapshot& shot, std::string& error) {
@@ -131,7 +140,11 @@ bool open_source(const Location& where, Source& src, Snapshot& shot, std::string
   } else {
     return error = "neither a regular file nor a framebuffer device", false;
   }
-  return check_geometry(shot, src.memory, error);
+  // Only memory a file offset can reach is read (a 32-bit host's off_t).
+  const std::uint64_t reachable =
+      static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - src.memory.offset);
+  if (src.memory.bytes > reachable) src.memory.bytes = reachable;
+  return check_geometry(shot, src.memory, src.begin, error);
 }
 
 std::size_t row_bytes(const Snapshot& shot) {
@@ -143,11 +156,11 @@ bool rows_adjoin(const Snapshot& shot) {
   return shot.var.xoffset == 0 && shot.line_length == row_bytes(shot);
 }
 
-// Where row y of the shown page starts in the source.
-off_t row_at(const Snapshot& shot, const Memory& memory, std::uint32_t y) {
-  const fb_var_screeninfo& v = shot.var;
-  return memory.offset + static_cast<off_t>(v.yoffset + y) * static_cast<off_t>(shot.line_length) +
-         static_cast<off_t>(v.xoffset * (v.bits_per_pixel / 8));
+// Where row y of the shown page starts in the source. Every row lies inside
+// the memory open_source checked, so the offset can neither wrap nor pass
+// off_t.
+off_t row_at(const Source& src, const Snapshot& shot, std::uint32_t y) {
+  return src.memory.offset + static_cast<off_t>(src.begin + std::uint64_t{y} * shot.line_length);
 }
 
 bool read_exactly(int fd, std::uint8_t* to, std::size_t bytes, off_t at, std::string& error) {
@@ -194,13 +207,17 @@ bool take_snapshot(const Location& where, Snapshot& shot, std::string& error) {
   Source src;
   if (!open_source(where, src, shot, error)) return false;
   const std::size_t row = row_bytes(shot);
-  shot.pixels.resize(row * shot.var.yres);
+  // The picture is no larger than the memory checked, but may still not fit
+  // a 32-bit host's sizes.
+  const CheckedSize picture = CheckedSize{row} * shot.var.yres;
+  if (!picture.fits_in(SIZE_MAX))
+    return error = "the picture does not fit this machine's memory", false;
+  shot.pixels.resize(static_cast<std::size_t>(*picture.value()));
   if (rows_adjoin(shot))
-    return read_exactly(src.f.fd, shot.pixels.data(), shot.pixels.size(),
-                        row_at(shot, src.memory, 0), error);
+    return read_exactly(src.f.fd, shot.pixels.data(), shot.pixels.size(), row_at(src, shot, 0),
+                        error);
   for (std::uint32_t y = 0; y < shot.var.yres; ++y)
-    if (!read_exactly(src.f.fd, shot.pixels.data() + y * row, row, row_at(shot, src.memory, y),
-                      error))
+    if (!read_exactly(src.f.fd, shot.pixels.data() + y * row, row, row_at(src, shot, y), error))
       return false;
   return true;
 }
@@ -311,11 +328,10 @@ bool keep_last_picture(const Location& where, std::string& error) {
                  ftruncate(out.fd, first + static_cast<off_t>(row * shot.var.yres)) == 0;
   if (!written) error = failure(std::string("cannot write ") + last.path);
   if (written && rows_adjoin(shot)) {
-    written = copy_range(src.f.fd, row_at(shot, src.memory, 0), out.fd, first, row * shot.var.yres,
-                         error);
+    written = copy_range(src.f.fd, row_at(src, shot, 0), out.fd, first, row * shot.var.yres, error);
   } else {
     for (std::uint32_t y = 0; written && y < shot.var.yres; ++y)
-      written = copy_range(src.f.fd, row_at(shot, src.memory, y), out.fd,
+      written = copy_range(src.f.fd, row_at(src, shot, y), out.fd,
                            first + static_cast<off_t>(y * row), row, error);
   }
   return written && write_exactly(out.fd, header.data(), header.size(), 0, error);
@@ -333,7 +349,11 @@ void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
   const fb_var_screeninfo& v = s.var;
   const std::uint32_t bpp = v.bits_per_pixel / 8;
   const std::size_t count = std::size_t{v.xres} * v.yres;
-  rgb.resize(count * 3);
+  // The pixels were read, but three bytes each may still not fit a 32-bit
+  // host's sizes.
+  const CheckedSize bytes = CheckedSize{v.xres} * v.yres * 3;
+  if (!bytes.fits_in(SIZE_MAX)) throw std::bad_alloc();
+  rgb.resize(static_cast<std::size_t>(*bytes.value()));
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);

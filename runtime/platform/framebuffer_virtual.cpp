@@ -10,12 +10,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer.h"
 #include "platform/pixel_format.h"
 
@@ -37,6 +39,37 @@ bool write_header(int fd, const VirtualHeader& h) {
   return pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
 }
 
+// What a driver's own state always satisfies, whatever was asked of it: the
+// shown page inside the virtual screen, a virtual row inside a line, every
+// line inside the video memory. A header that says otherwise was not written
+// by a device; its geometry would send whoever maps it past the memory.
+bool fits_memory(const VirtualHeader& h) {
+  const fb_var_screeninfo& v = h.var;
+  if (v.bits_per_pixel > 32) return false;
+  const std::uint32_t bpp = (v.bits_per_pixel + 7) / 8;
+  return (CheckedSize{v.xoffset} + v.xres).fits_in(v.xres_virtual) &&
+         (CheckedSize{v.yoffset} + v.yres).fits_in(v.yres_virtual) &&
+         (CheckedSize{v.xres_virtual} * bpp).fits_in(h.line_length) &&
+         (CheckedSize{v.yres_virtual} * h.line_length).fits_in(h.memory_bytes);
+}
+
+// The header as every request of the device reads it: a file whose geometry
+// does not fit its memory holds no device, like one without the magic.
+bool read_device(int fd, VirtualHeader& h) {
+  if (!read_header(fd, h)) return false;
+  if (fits_memory(h)) return true;
+  errno = kNoDevice;
+  return false;
+}
+
+// Moves the offsets so that the visible page stays inside the virtual
+// screen, as fb_set_var leaves them; the virtual size is at least the
+// visible size here.
+void keep_page_inside(fb_var_screeninfo& v) {
+  if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
+  if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
+}
+
 // A new device: the start-up geometry, one page, grey-ramp colour map. The
 // file's blocks are reserved, not only its size set: a sparse file on a full
 // filesystem would accept the mapping and end the first drawing in SIGBUS.
@@ -54,7 +87,8 @@ bool initialise(int fd) {
     h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
   // The magic goes in last, so that a process reading the header without the
   // lock never takes a header still being written for a device.
-  const int err = posix_fallocate(fd, 0, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes);
+  const int err =
+      size_memory_file(fd, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes, Reserve::blocks);
   if (err == 0 && write_header(fd, h) &&
       pwrite(fd, kVirtualMagic, sizeof kVirtualMagic, 0) ==
           static_cast<ssize_t>(sizeof kVirtualMagic))
@@ -72,18 +106,40 @@ int fail(int err) {
   return -1;
 }
 
-// The path of the latest open, for the report of a file cut under its
-// mapping.
-char opened_path[sizeof Location::path] = {};
+// Set by configure_virtual: the next open is start-up's, which may create
+// the file, wait for the header lock and make a new device.
+volatile sig_atomic_t first_open = 1;
 
-// Set by configure_virtual: the next open may wait for the header lock.
-volatile sig_atomic_t may_wait_for_lock = 1;
+// The file of the latest complete device opened or mapped, and how much of
+// it the screens on it need, for the fatal-signal report of a file cut under
+// them. The file is found again by its name, since the descriptors that
+// mapped it may be closed by then (a mode switch replaces them). `known` is
+// clear while the record changes, so that a presenter faulting meanwhile
+// reports nothing rather than half a record.
+struct DeviceFile {
+  char path[sizeof Location::path] = {};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t needs = 0;
+};
+DeviceFile device_file;
+std::atomic<bool> device_file_known{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-// 0 when the descriptor holds a complete device: a header and all the memory
-// it gives.
+void note_device_file(const char* path, const struct stat& st, off_t needs) {
+  device_file_known.store(false);
+  if (path) std::memcpy(device_file.path, path, sizeof device_file.path);
+  device_file.dev = st.st_dev;
+  device_file.ino = st.st_ino;
+  device_file.needs = needs;
+  device_file_known.store(true);
+}
+
+// 0 when the descriptor holds a complete device: a header whose geometry
+// fits its memory, and all the memory it gives.
 int check_device(int fd) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return errno;
+  if (!read_device(fd, h)) return errno;
   struct stat st {};
   if (fstat(fd, &st) != 0) return errno;
   return st.st_size < static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes)
@@ -112,14 +168,14 @@ bool lock_header(int fd, short type, bool wait) {
 }
 
 int open_virtual(const Location& where) {
-  const bool may_wait = may_wait_for_lock != 0;
-  may_wait_for_lock = 0;
+  const bool first = first_open != 0;
+  first_open = 0;
   if (where.too_long) return fail(ENAMETOOLONG);
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (first) flags |= O_CREAT;
   if (where.owner_only) flags |= O_NOFOLLOW;
   const int fd = ::open(where.path, flags, 0600);
   if (fd < 0) return -1;
-  std::memcpy(opened_path, where.path, sizeof opened_path);
   struct stat st {};
   int err = fstat(fd, &st) != 0                          ? errno
             : !S_ISREG(st.st_mode)                       ? kNotAFile
@@ -127,13 +183,13 @@ int open_virtual(const Location& where) {
                                                          : check_device(fd);
   // A complete device is used as it is, without the lock: readers never
   // wait, whoever else has the file open or locked.
-  if (err == kNoDevice) {
+  if (err == kNoDevice && first) {
     // Only an empty file (one just created) becomes a new device: a file
     // with other contents is somebody's data and is left as it is. The
     // header is locked meanwhile, so that a process opening the file at the
     // same moment finds the device complete or not at all, and a file being
     // made by another process is looked at again once that one is done.
-    if (!lock_header(fd, F_WRLCK, may_wait)) {
+    if (!lock_header(fd, F_WRLCK, true)) {
       err = errno;
     } else {
       err = check_device(fd);
@@ -141,6 +197,12 @@ int open_virtual(const Location& where) {
         err = initialise(fd) ? 0 : errno;
       lock_header(fd, F_UNLCK, false);
     }
+  }
+  VirtualHeader h;
+  if (err == 0 && fstat(fd, &st) == 0 && read_device(fd, h)) {
+    // The virtual screen lies inside the 16 MiB: read_device checked it.
+    const auto screen = static_cast<off_t>(std::uint64_t{h.var.yres_virtual} * h.line_length);
+    note_device_file(where.path, st, static_cast<off_t>(h.header_bytes) + screen);
   }
   if (err != 0) {
     close(fd);
@@ -151,7 +213,7 @@ int open_virtual(const Location& where) {
 
 int get_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   var = h.var;
   return 0;
 }
@@ -175,6 +237,7 @@ int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
   v.green = own.green;
   v.blue = own.blue;
   v.transp = own.transp;
+  keep_page_inside(v);
   var = v;
   if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
   h.var = v;
@@ -186,7 +249,7 @@ int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
 // moved so the visible page stays inside the virtual screen.
 int put_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (refuse_geometry) return fail(EINVAL);
   if (kms_like) return put_var_kms(fd, h, var);
   fb_var_screeninfo v = var;
@@ -195,11 +258,9 @@ int put_var(int fd, fb_var_screeninfo& var) {
     return fail(EINVAL);
   if (v.xres_virtual < v.xres) v.xres_virtual = v.xres;
   if (v.yres_virtual < v.yres) v.yres_virtual = v.yres;
-  const std::uint64_t bytes =
-      std::uint64_t{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
-  if (bytes > h.memory_bytes) return fail(EINVAL);
-  if (v.xoffset > v.xres_virtual - v.xres) v.xoffset = v.xres_virtual - v.xres;
-  if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
+  const CheckedSize bytes = CheckedSize{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
+  if (!bytes.fits_in(h.memory_bytes)) return fail(EINVAL);
+  keep_page_inside(v);
   set_format(v, drawn_format(v.bits_per_pixel));
   var = v;
   if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
@@ -210,7 +271,7 @@ int put_var(int fd, fb_var_screeninfo& var) {
 
 int get_fix(int fd, fb_fix_screeninfo& fix) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   fix = fb_fix_screeninfo{};
   std::memcpy(fix.id, "virtual fb", 11);
   fix.smem_len = h.memory_bytes;
@@ -237,7 +298,7 @@ int check_cmap(const fb_cmap& cmap) {
 
 int put_cmap(int fd, const fb_cmap& cmap) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   const int bad = check_cmap(cmap);
   if (bad <= 0) return bad;
   // The emulation keeps only the console's 16 colours at 16 and 32 bits.
@@ -252,7 +313,7 @@ int put_cmap(int fd, const fb_cmap& cmap) {
 
 int get_cmap(int fd, fb_cmap& cmap) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   const int bad = check_cmap(cmap);
   if (bad <= 0) return bad;
   const std::size_t n = cmap.len * sizeof(std::uint16_t);
@@ -269,7 +330,7 @@ int get_cmap(int fd, fb_cmap& cmap) {
 // (ENOSPC after an accepted smaller size).
 int pan(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (var.xoffset > h.var.xres_virtual - h.var.xres ||
       var.yoffset > h.var.yres_virtual - h.var.yres)
     return fail(EINVAL);
@@ -283,26 +344,16 @@ int pan(int fd, fb_var_screeninfo& var) {
 // fbdev emulation's does on drivers without vertical blank interrupts).
 int wait_vsync(int fd) {
   VirtualHeader h;
-  return read_header(fd, h) ? 0 : -1;
+  return read_device(fd, h) ? 0 : -1;
 }
 
 int blank(int fd, int how) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return -1;
+  if (!read_device(fd, h)) return -1;
   if (how < FB_BLANK_UNBLANK || how > FB_BLANK_POWERDOWN) return fail(EINVAL);
   h.blank = static_cast<std::uint32_t>(how);
   return write_header(fd, h) ? 0 : -1;
 }
-
-// The descriptor, file and size of the latest mapping, for the fatal-signal
-// report of a file cut under it.
-struct Mapped {
-  int fd = -1;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t end = 0;
-};
-Mapped mapped;
 
 // Like a driver's mmap: no more than its video memory, and only memory the
 // file really holds (a mapping past its end faults on the first access).
@@ -313,7 +364,7 @@ Mapped mapped;
 // there, as the file lays them out.
 Addr map(int fd, std::size_t bytes, Place place) {
   VirtualHeader h;
-  if (!read_header(fd, h)) return 0;
+  if (!read_device(fd, h)) return 0;
   if (bytes == 0 || bytes > h.memory_bytes) {
     errno = EINVAL;
     return 0;
@@ -330,7 +381,8 @@ Addr map(int fd, std::size_t bytes, Place place) {
   const Addr a = pixels_alone ? place(fd, bytes, static_cast<off_t>(h.header_bytes))
                               : place(fd, h.header_bytes + bytes, 0);
   if (a == 0) return 0;
-  mapped = Mapped{fd, st.st_dev, st.st_ino, end};
+  if (device_file_known.load() && device_file.dev == st.st_dev && device_file.ino == st.st_ino)
+    note_device_file(nullptr, st, end);
   return pixels_alone ? a : a + h.header_bytes;
 }
 
@@ -373,7 +425,7 @@ bool parse_geometry(const char* text, Geometry& g) {
       !(p = parse_number(p + 1, b)) || *p)
     return false;
   if (w == 0 || h == 0 || (b != 8 && b != 16 && b != 32)) return false;
-  if (std::uint64_t{w} * h * (b / 8) > kVirtualMemoryBytes) return false;
+  if (!(CheckedSize{w} * h * (b / 8)).fits_in(kVirtualMemoryBytes)) return false;
   g = Geometry{w, h, b};
   return true;
 }
@@ -392,22 +444,44 @@ void configure_virtual() {
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
   const char* kms = std::getenv("FBRT_VIRTUAL_KMS");
   kms_like = kms && std::strcmp(kms, "1") == 0;
-  may_wait_for_lock = 1;
+  device_file_known.store(false);
+  first_open = 1;
+}
+
+int size_memory_file(int fd, off_t bytes, Reserve how) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction was {};
+  const bool ignored = sigaction(SIGXFSZ, &ignore, &was) == 0;
+  int err = 0;
+  if (how == Reserve::blocks)
+    err = posix_fallocate(fd, 0, bytes);
+  else if (ftruncate(fd, bytes) != 0)
+    err = errno;
+  if (ignored) {
+    // A thread that blocks SIGXFSZ keeps the signal pending although it is
+    // ignored; setting SIG_IGN again throws a pending one away before the
+    // disposition goes back.
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGXFSZ, &was, nullptr);
+  }
+  return err;
 }
 
 void report_cut_virtual() {
-  if (mapped.fd < 0) return;
+  if (!device_file_known.load()) return;
   struct stat st {};
-  if (fstat(mapped.fd, &st) != 0 || st.st_dev != mapped.dev || st.st_ino != mapped.ino ||
-      st.st_size >= mapped.end)
+  if (stat(device_file.path, &st) != 0 || st.st_dev != device_file.dev ||
+      st.st_ino != device_file.ino || st.st_size >= device_file.needs)
     return;
   Line line;
   line.put("fbrt: the virtual framebuffer ");
-  line.put(opened_path);
+  line.put(device_file.path);
   line.put(" was cut to ");
   line.put(static_cast<std::uint64_t>(st.st_size));
   line.put(" bytes while it was drawn on (the screen needs ");
-  line.put(static_cast<std::uint64_t>(mapped.end));
+  line.put(static_cast<std::uint64_t>(device_file.needs));
   line.put(")\n");
   ssize_t r = write(2, line.text, line.n);
   (void)r;

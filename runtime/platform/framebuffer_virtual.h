@@ -4,9 +4,11 @@
 #pragma once
 
 #include <linux/fb.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 namespace fbrt::fbdev {
 
@@ -39,8 +41,21 @@ struct Geometry {
 bool parse_geometry(const char* text, Geometry& g);
 
 // Reads the header of an open virtual framebuffer file; false (errno set)
-// when the descriptor is not one. Async-signal-safe.
+// when the descriptor is not one. It checks the magic and the sizes, not the
+// geometry: the device's requests refuse a geometry that does not fit its
+// memory, and fbshot says how it does not. Async-signal-safe.
 bool read_header(int fd, VirtualHeader& h);
+
+// Where the page shown at the pan offset lies in memory whose rows are
+// `line_length` bytes apart: from `begin`, its first pixel, to `end`, the
+// byte after its last. Empty when the page holds no pixel, a shown row is
+// longer than a line, or a sum does not fit 64 bits. Pixels of 9 to 15 bits
+// take two bytes, as drawing stores them. Async-signal-safe.
+struct ShownSpan {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+std::optional<ShownSpan> shown_span(const fb_var_screeninfo& var, std::uint32_t line_length);
 
 // Why opening or mapping a virtual framebuffer file is refused, beyond what
 // open(2) reports; each leaves the file as it is.
@@ -51,10 +66,22 @@ inline constexpr int kNotOwner = EPERM;      // the per-user file belongs to ano
 inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header locked
 
 // How long the first open after configure_virtual waits for another process
-// that holds the header's lock while it makes the device. Later opens (a
-// mode switch, the exit, the fatal-signal cleanup) only try once: they run
-// after the device was complete and must not wait.
+// that holds the header's lock while it makes the device. Only that open
+// creates the file or makes a new device in an empty one. Later opens (a
+// mode switch, the exit, the fatal-signal cleanup) run after the device was
+// complete: they only try the lock once, and a file that is gone or was cut
+// since is refused, never made anew.
 inline constexpr int kLockWaitMs = 2000;
+
+// Gives a file just made for framebuffer memory its size: with its blocks
+// reserved on the filesystem (Reserve::blocks), or only its length set
+// (Reserve::length, for memory files). Past the file-size limit (ulimit -f)
+// the kernel refuses with EFBIG and also sends SIGXFSZ, whose default action
+// ends the process; the signal is ignored for the call, and its disposition
+// put back exactly, so that the limit is refused like a full filesystem.
+// Returns 0 or the error number.
+enum class Reserve { blocks, length };
+int size_memory_file(int fd, off_t bytes, Reserve how);
 
 }  // namespace fbrt::fbdev
 

@@ -41,8 +41,8 @@ namespace {
 
 }  // namespace
 
-void start(const std::string& name) {
-  if (fork() == 0) run_aplay(name.c_str());
+void start(const char* name) {
+  if (fork() == 0) run_aplay(name);
 }
 
 }  // namespace fbrt::player

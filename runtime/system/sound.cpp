@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/wrap.h"
 #include "platform/pcm.h"
@@ -83,16 +83,18 @@ std::int32_t intr39(std::int32_t volume, std::int32_t duration, std::int32_t per
 
 fbrt::Addr intr103(fbrt::Addr name) {
   // No path the kernel accepts is longer; a name without an end within it
-  // names no file that could be played.
-  constexpr std::size_t max_name = PATH_MAX - 1;
-  std::string text;
+  // names no file that could be played. The name is copied into the stack,
+  // so that playing a file needs no memory the process may not have.
+  char text[PATH_MAX];
+  std::size_t n = 0;
   for (fbrt::Addr a = name;; ++a) {
     const std::uint8_t c = fbrt::peek8(a);
     if (c == 0) break;
-    if (text.size() == max_name) return name;
-    text.push_back(static_cast<char>(c & 0x7F));
+    if (n == sizeof text - 1) return name;
+    text[n++] = static_cast<char>(c & 0x7F);
     if (c & 0x80) break;
   }
+  text[n] = 0;
   fbrt::player::start(text);
   return name;
 }

@@ -21,24 +21,11 @@
 
 namespace {
 
+using fbrt::test::in_child;
+
 using namespace fbrt::fbdev;
 
 constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
-
-// Runs `body` in a child process and returns its exit status. SIGALRM ends
-// a child still running after 20 s, so a wait that never ends shows as a
-// failure instead of a test run that hangs.
-// Callers skip first where children do not run (see forked_children_run).
-int in_child(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    _exit(body());
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A read lock on the header, as any process reading the file may hold; held
 // by this process, it conflicts with the locks a child takes.

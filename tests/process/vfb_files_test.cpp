@@ -98,7 +98,7 @@ TEST_F(VfbFiles, AFileThatLiesIsRefusedWithWhatWasFoundAndLeftAsItIs) {
          f.write(reinterpret_cast<const char*>(huge), sizeof huge);
          return screen_.fb();
        },
-       "could not be mapped for 2147483647x2147483647 at 16 bits per pixel (Invalid argument)"},
+       "is a file that holds no virtual framebuffer (it was left as it is)"},
       {"a FIFO",
        [this] {
          EXPECT_EQ(mkfifo(screen_.fb().c_str(), 0600), 0);

@@ -3,7 +3,16 @@
 // crashes or hangs on some hosts, so tests that need one skip there.
 #pragma once
 
+#include <functional>
+
 namespace fbrt::test {
+
+// Runs `body` in a child process and returns its exit status (128 + the
+// signal for one ended by a signal, -1 when none could be made). SIGALRM
+// ends a child still running after 20 s, so a wait that never ends shows as
+// a failure instead of a test run that hangs. Callers skip first where
+// children do not run (forked_children_run).
+int in_child(const std::function<int()>& body);
 
 bool forked_children_run();
 

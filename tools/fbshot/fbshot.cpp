@@ -3,14 +3,23 @@
 // showed last on a virtual framebuffer before it gave the display back.
 // SOURCE is a framebuffer device or a virtual framebuffer file; without it,
 // the one the library would use.
+// fbshot --restore-console [TTY]: gives the kernel's console back the
+// display that a program killed by SIGKILL kept for its picture.
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/vt.h>
 #include <png.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/checked_size.h"
 #include "platform/framebuffer_snapshot.h"
 
 namespace {
@@ -31,7 +40,9 @@ bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
   return true;
 }
 
-constexpr const char* kUsage = "usage: fbshot [--last] [SOURCE] OUT.png\n";
+constexpr const char* kUsage =
+    "usage: fbshot [--last] [SOURCE] OUT.png\n"
+    "       fbshot --restore-console [TTY]\n";
 
 void print_help() {
   std::printf("%s", kUsage);
@@ -42,6 +53,10 @@ void print_help() {
       "\n"
       "  --last         the last picture a program showed on the virtual framebuffer\n"
       "                 before it ended or went back to the text mode (SOURCE.last)\n"
+      "  --restore-console [TTY]\n"
+      "                 put the virtual console (TTY, else standard input) back in\n"
+      "                 text mode after a program killed by SIGKILL left its\n"
+      "                 picture on it; `reset` then gives the terminal back\n"
       "  -h, --help     print this help and exit\n"
       "  --version      print the version and exit\n");
 }
@@ -49,6 +64,38 @@ void print_help() {
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "fbshot: %s\n%s", why.c_str(), kUsage);
   return 2;
+}
+
+// A program that showed a picture keeps its virtual console in graphics mode
+// (KD_GRAPHICS), where the kernel's console draws nothing, and handles the
+// switching to other consoles itself (VT_PROCESS). Killed by SIGKILL, it
+// leaves both. A switch to another console then puts the mode back to text,
+// since the process that would have to agree is gone, but the picture stays
+// on every console: the kernel's console draws again only when a console
+// changes from graphics to text. So the mode goes to graphics first, then
+// to text.
+int restore_console(const char* tty) {
+  const int fd = tty ? open(tty, O_RDWR | O_NOCTTY | O_CLOEXEC) : 0;
+  const char* name = tty ? tty : "standard input";
+  if (fd < 0) {
+    std::fprintf(stderr, "fbshot: %s: %s\n", name, std::strerror(errno));
+    return 1;
+  }
+  int mode = 0;
+  if (ioctl(fd, KDGETMODE, &mode) != 0) {
+    std::fprintf(stderr, "fbshot: %s is not a virtual console\n", name);
+    return 1;
+  }
+  vt_mode automatic{};
+  automatic.mode = VT_AUTO;
+  if (ioctl(fd, KDSETMODE, KD_GRAPHICS) != 0 || ioctl(fd, KDSETMODE, KD_TEXT) != 0 ||
+      ioctl(fd, VT_SETMODE, &automatic) != 0) {
+    const int err = errno;
+    std::fprintf(stderr, "fbshot: %s: %s%s\n", name, std::strerror(err),
+                 err == EPERM ? " (run it on that console, or as root)" : "");
+    return 1;
+  }
+  return 0;
 }
 
 int run(int argc, char** argv) {
@@ -67,6 +114,8 @@ int run(int argc, char** argv) {
     std::printf("fbshot (fbrt) %s\n", FBRT_VERSION);
     return 0;
   }
+  if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--restore-console") == 0)
+    return restore_console(argc == 3 ? argv[2] : nullptr);
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
