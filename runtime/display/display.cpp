@@ -132,9 +132,16 @@ void before_change(Show next) {
   last.graphics_shown = false;
   // An emulated screen is on the device as the presenter showed it last.
   if (s.screen.active && s.shown.load()) present::wait_next();
-  std::string error;
-  last.kept = out->keep_last_picture(error) ? LastPicture::Kept::kept : LastPicture::Kept::failed;
-  std::snprintf(last.failure, sizeof last.failure, "%s", error.c_str());
+  // Reading and writing the picture takes memory, which may not be there.
+  try {
+    std::string error;
+    last.kept =
+        out->keep_last_picture(error) ? LastPicture::Kept::kept : LastPicture::Kept::failed;
+    std::snprintf(last.failure, sizeof last.failure, "%s", error.c_str());
+  } catch (const std::bad_alloc&) {
+    last.kept = LastPicture::Kept::failed;
+    std::snprintf(last.failure, sizeof last.failure, "%s", std::strerror(ENOMEM));
+  }
 }
 
 }  // namespace
