@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "../helpers/thread_time.h"
 #include "platform/framebuffer_virtual.h"
 #include "spots.h"
 
@@ -42,32 +43,10 @@ using latency::Kind;
 constexpr std::uint32_t kWidth = 640, kHeight = 480;
 constexpr std::uint32_t kDisplayW = 1920, kDisplayH = 1080;
 
-struct Sched {
-  long long run_ns = 0, slices = 0;
-};
+using bench::sched;
+using bench::Sched;
 
-std::string presenter_task(pid_t pid) {
-  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::ifstream comm(dir + "/" + e->d_name + "/comm");
-    std::string c;
-    if (std::getline(comm, c) && c == "fbrt-present") found = dir + "/" + e->d_name;
-  }
-  closedir(d);
-  return found;
-}
-
-Sched sched(const std::string& task) {
-  std::ifstream s(task + "/schedstat");
-  Sched r;
-  long long wait_ns = 0;
-  s >> r.run_ns >> wait_ns >> r.slices;
-  return r;
-}
+std::string presenter_task(pid_t pid) { return bench::thread_named(pid, "fbrt-present"); }
 
 // Reads the terminal until `want` arrives, for at most `limit`.
 bool await_byte(int master, char want, std::chrono::milliseconds limit) {

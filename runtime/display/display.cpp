@@ -135,8 +135,7 @@ void before_change(Show next) {
   // Reading and writing the picture takes memory, which may not be there.
   try {
     std::string error;
-    last.kept =
-        out->keep_last_picture(error) ? LastPicture::Kept::kept : LastPicture::Kept::failed;
+    last.kept = out->keep_last_picture(error) ? LastPicture::Kept::kept : LastPicture::Kept::failed;
     std::snprintf(last.failure, sizeof last.failure, "%s", error.c_str());
   } catch (const std::bad_alloc&) {
     last.kept = LastPicture::Kept::failed;
