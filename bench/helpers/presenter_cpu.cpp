@@ -5,7 +5,6 @@
 // nanoseconds) is read at the start and the end of a stretch of seconds.
 //
 //   fbrt_presenter_cpu TUBECLOCK [SECONDS [DEVICE]]   DEVICE e.g. 1920x1080x16
-#include <dirent.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 

@@ -10,7 +10,6 @@
 // wake-ups over a stretch with nothing drawn.
 //
 //   fbrt_latency PROGRAM [ROUNDS [STILL_SECONDS]]
-#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
