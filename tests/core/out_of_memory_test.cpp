@@ -36,8 +36,14 @@ void* operator new(std::size_t bytes) {
   }
   throw std::bad_alloc();
 }
+// The forms that return null instead of throwing refuse alike; every form
+// takes its memory from malloc, so that any delete may give it back.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return refuse_new.load() ? nullptr : std::malloc(bytes == 0 ? 1 : bytes);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
