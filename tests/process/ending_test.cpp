@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "presenter_probe.h"
 #include "support/golden.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -78,6 +79,9 @@ bool same(const Image& a, const Image& b) {
 TEST(Ending, TheLastPictureIsKeptBesideTheVirtualFramebuffer) {
   for (const char* kms : {"0", "1"}) {
     SCOPED_TRACE(std::string("FBRT_VIRTUAL_KMS=") + kms);
+    // An emulated screen is presented by a thread, which not every
+    // emulator of the cross builds runs.
+    if (kms[0] == '1' && !fbrt::test::presenter_runs()) continue;
     fbrt::test::ScreenFiles screen("kept");
     const std::vector<std::string> env = {screen.env(), std::string("FBRT_VIRTUAL_KMS=") + kms};
     EXPECT_EQ(last_shot(screen).width, 0u);
