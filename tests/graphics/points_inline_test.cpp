@@ -46,8 +46,12 @@ struct Geometry {
 const std::vector<std::int32_t> kRows = {kMin, -1, 0, 1, 4, 7, 8, 9, kMax};
 
 const Geometry kGeometries[] = {
-    {23, 18, 23 * 18, {kMin, -1, 0, 1, 3, 21, 22, 23, 24, kMax},
-     {kMin, -1, 0, 1, 4, 8, 9, 17, 18, 19, kMax}, 0},
+    {23,
+     18,
+     23 * 18,
+     {kMin, -1, 0, 1, 3, 21, 22, 23, 24, kMax},
+     {kMin, -1, 0, 1, 4, 8, 9, 17, 18, 19, kMax},
+     0},
     // Rows 2^32 / n + 1 pixels of n bytes long: the address of pixel
     // number y x width + x wraps round at 2^32 to n (x + y) for x in the
     // corner and to n y for the last column. A width above 2^31 puts the
@@ -212,9 +216,9 @@ TEST(PointsInline, TheHeadersPointIsTheLibrarysAndTheRule) {
 // inlines them; here too they must give what the library gives.
 TEST(PointsInline, CallsByNameDrawWhatTheLibraryDraws) {
   for (std::uint32_t depth : {8u, 24u, 32u}) {
-    const Drawn by_name = draw([](std::int32_t x, std::int32_t y,
-                                  std::int32_t c) { intr41(x, y, c); },
-                               depth, kGeometries[0], Screen::emulated);
+    const Drawn by_name =
+        draw([](std::int32_t x, std::int32_t y, std::int32_t c) { intr41(x, y, c); }, depth,
+             kGeometries[0], Screen::emulated);
     EXPECT_TRUE(same(by_name, draw(library_point, depth, kGeometries[0], Screen::emulated)))
         << depth;
   }

@@ -60,7 +60,7 @@ struct Scenario {
 
 Scenario scenario(std::uint32_t depth, std::uint64_t& state) {
   const std::int32_t devices[] = {6, 0x106, 0x206, 0x306};
-  const std::uint32_t attributes[] = {0x1E,       7,          0x77,       0x0505, 0x010F,
+  const std::uint32_t attributes[] = {0x1E,       7,          0x77,       0x0505,  0x010F,
                                       0xFFAAAAAA, 0x80C0C0C0, 0x00FFFFFF, 0x123456};
   const std::int32_t x0s[] = {-1, 0, 0, 1};
   const std::int32_t y0s[] = {-1, 0, 0, 1};
@@ -154,10 +154,12 @@ Outcome a_character_at_a_time(const Scenario& s) {
 
 std::string describe(const Scenario& s) {
   std::string text;
-  for (const char c : s.text) text += c >= 32 && c < 127 ? std::string(1, c) : "\\x" + std::to_string(static_cast<std::uint8_t>(c));
+  for (const char c : s.text)
+    text += c >= 32 && c < 127 ? std::string(1, c)
+                               : "\\x" + std::to_string(static_cast<std::uint8_t>(c));
   return "depth " + std::to_string(s.depth) + ", device " + std::to_string(s.device) +
-         ", attribute " + std::to_string(s.attrib) + ", window " + std::to_string(s.windx0) +
-         "," + std::to_string(s.windy0) + " to " + std::to_string(s.windx1) + "," +
+         ", attribute " + std::to_string(s.attrib) + ", window " + std::to_string(s.windx0) + "," +
+         std::to_string(s.windy0) + " to " + std::to_string(s.windx1) + "," +
          std::to_string(s.windy1) + " mode " + std::to_string(s.windmode) + ", pen " +
          std::to_string(s.penx) + "," + std::to_string(s.peny) +
          (s.emulated ? ", emulated" : ", direct") + ", text \"" + text + "\"";
