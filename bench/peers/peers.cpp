@@ -7,8 +7,10 @@
 // word that the workloads to run have in their names.
 #include "peers.h"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,18 +172,44 @@ struct Run {
   std::string failed;
 };
 
+// Started with posix_spawn on a new session whose controlling terminal is
+// the pseudo-terminal: a fork would copy the page tables of this process,
+// which holds every workload's screens and frames, and the time of that
+// copy grows with them, not with the program.
 void run_once(Run& r, const std::string& framebuffer) {
-  const auto start = Clock::now();
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) {
-    r.failed = "forkpty failed";
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    r.failed = "openpty failed";
     return;
   }
-  if (pid == 0) {
-    setenv("FRAMEBUFFER", framebuffer.c_str(), 1);
-    execl(r.p.path.c_str(), r.p.path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  const std::string terminal_path = ptsname(master);
+  close(terminal);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, terminal_path.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::vector<std::string> env_text = {"FRAMEBUFFER=" + framebuffer};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "FRAMEBUFFER=", 12) != 0) env_text.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::string path = r.p.path;
+  char* argv[] = {path.data(), nullptr};
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    close(master);
+    r.failed = "posix_spawn failed";
+    return;
   }
   double first = -1;
   char buf[4096];
