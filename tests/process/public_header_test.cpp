@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "presenter_probe.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
 namespace {
 
+// Under an emulator that runs no threads, the direct path alone.
 void draws_what_the_library_draws(const std::string& program) {
   for (const bool emulated : {false, true}) {
+    if (emulated && !fbrt::test::presenter_runs()) continue;
     const fbrt::test::ScreenFiles screen("public-points");
     std::vector<std::string> env = {screen.env()};
     if (emulated) env.push_back("FBRT_VIRTUAL_KMS=1");
