@@ -263,10 +263,9 @@ void report(const char* title, const std::vector<Process>& runs) {
       continue;
     }
     const double r = median(ratios);
-    std::printf(
-        "  %-28s both fast in %zu of %zu: fbrt %s us, SDL %s us, ratio %.2f  <= %.2f %s\n",
-        w.name, ratios.size(), good.size(), us(median(fbrt_fast)).c_str(),
-        us(median(sdl_fast)).c_str(), r, w.target, r <= w.target ? "met" : "MISSED");
+    std::printf("  %-28s both fast in %zu of %zu: fbrt %s us, SDL %s us, ratio %.2f  <= %.2f %s\n",
+                w.name, ratios.size(), good.size(), us(median(fbrt_fast)).c_str(),
+                us(median(sdl_fast)).c_str(), r, w.target, r <= w.target ? "met" : "MISSED");
   }
 }
 
@@ -304,9 +303,10 @@ int main() {
     direct.push_back(run_process(Path::direct, self));
     emulated.push_back(run_process(Path::emulated, self));
   }
-  std::printf("Single points, fbrt's intr41 against SDL2's putpixel inlined into the same loop, "
-              "%d processes a path, medians of %d rounds each, on one pinned core\n",
-              processes, rounds);
+  std::printf(
+      "Single points, fbrt's intr41 against SDL2's putpixel inlined into the same loop, "
+      "%d processes a path, medians of %d rounds each, on one pinned core\n",
+      processes, rounds);
   report("direct path (a device that grants the mode: the peer table's path)", direct);
   report("emulated screen (the picture presented from the rows drawing records)", emulated);
   return 0;

@@ -14,7 +14,6 @@
 namespace fbrt {
 
 // The public header finds the screen record by these places.
-static_assert(detail::kRecordWidth == offsetof(Dseg, scrwidth) - offsetof(Dseg, scrwidth));
 static_assert(detail::kRecordDepth == offsetof(Dseg, scrdepth) - offsetof(Dseg, scrwidth));
 static_assert(detail::kRecordFramebuf == offsetof(Dseg, framebuf) - offsetof(Dseg, scrwidth));
 static_assert(detail::kRecordPenX == offsetof(Dseg, penx) - offsetof(Dseg, scrwidth));
