@@ -29,12 +29,16 @@ namespace detail {
 const Addr screen_record =
     addr(static_cast<std::byte*>(window::static_region()) + offsetof(Dseg, scrwidth));
 
-// Class 16 tests scrdepth itself, as point() does for the classes it
-// stores: reading the descriptor's choice made a point a third slower.
-// Every other depth, and class 32's blends, go by the descriptor.
+// Class 32's blends and class 16 test scrdepth itself, as point() does for
+// the classes it stores: reading the descriptor's choice made a point a
+// third slower. Every other depth goes by the descriptor.
 void point_in_area(u32 x, u32 y, u32 colour) noexcept {
-  if (dseg.scrdepth == 16)
-    return set_pixel(pixel_addr(x, y, 2), static_cast<std::uint16_t>(colour), y);
+  const u32 depth = dseg.scrdepth;
+  if (depth == 32) {
+    const Addr a = pixel_addr(x, y, 4);
+    return set_pixel(a, stores::value<stores::Blend32>(a, colour), y);
+  }
+  if (depth == 16) return set_pixel(pixel_addr(x, y, 2), static_cast<std::uint16_t>(colour), y);
   put_point(screen_class().store, x, y, colour);
 }
 
