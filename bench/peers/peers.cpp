@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,20 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
+
 namespace peers {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string duration(double s) {
   char buf[32];
@@ -144,25 +134,6 @@ void check(Row& row) {
     check_against(row.entries[0], row.entries[i]);
 }
 
-// Enough draws for a sample of about 4 ms.
-void calibrate(Entry& e) {
-  e.c.prepare();
-  const auto start = Clock::now();
-  int n = 0;
-  while (seconds_since(start) < 2e-3) {
-    e.c.draw();
-    ++n;
-  }
-  e.repeat = std::max(1, static_cast<int>(n * 2));
-}
-
-void sample(Entry& e) {
-  e.c.prepare();
-  const auto start = Clock::now();
-  for (int i = 0; i < e.repeat; ++i) e.c.draw();
-  e.samples.push_back(seconds_since(start) / e.repeat);
-}
-
 // Whole programs on a pseudo-terminal: the time to the byte each writes
 // after its first point, and to its end.
 struct Run {
@@ -234,16 +205,6 @@ void run_once(Run& r, const std::string& framebuffer) {
   r.whole.push_back(whole);
 }
 
-void pin() {
-  int cpu = sched_getcpu();
-  if (const char* s = std::getenv("FBRT_BENCH_CPU")) cpu = std::atoi(s);
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
-  std::printf("pinned to CPU %d\n", cpu);
-}
-
 void print_row(const std::string& name, double fbrt, const std::string& peer, double best,
                double target) {
   const double ratio = best > 0 ? fbrt / best : 0;
@@ -262,7 +223,7 @@ std::vector<Program> programs() {
 
 int main() {
   using namespace peers;
-  pin();
+  std::printf("pinned to CPU %d\n", pin());
   const char* rounds_setting = std::getenv("FBRT_PEERS_ROUNDS");
   const int rounds = rounds_setting ? std::max(1, std::atoi(rounds_setting)) : 15;
   std::vector<Row> table = rows();

@@ -14,7 +14,6 @@
 //   FBRT_PEERS_ROUNDS=N      rounds a process
 //   FBRT_BENCH_CPU=N         the core every process is pinned to (default:
 //                            the one the driver starts on)
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,23 +31,11 @@
 
 #include "display/display.h"
 #include "peers.h"
+#include "timing.h"
 
 namespace peers {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The three workloads, each fbrt's against SDL's.
 struct Workload {
@@ -71,25 +58,6 @@ struct Timed {
   int repeat = 1;
   std::vector<double> samples;
 };
-
-// Enough draws for a sample of about 4 ms.
-void calibrate(Timed& t) {
-  t.c.prepare();
-  const auto start = Clock::now();
-  int n = 0;
-  while (seconds_since(start) < 2e-3) {
-    t.c.draw();
-    ++n;
-  }
-  t.repeat = std::max(1, n * 2);
-}
-
-void sample(Timed& t) {
-  t.c.prepare();
-  const auto start = Clock::now();
-  for (int i = 0; i < t.repeat; ++i) t.c.draw();
-  t.samples.push_back(seconds_since(start) / t.repeat);
-}
 
 // SDL's putpixel on a surface (not its renderer).
 Contender sdl_putpixel(Work w) {
@@ -267,15 +235,6 @@ void report(const char* title, const std::vector<Process>& runs) {
                 w.name, ratios.size(), good.size(), us(median(fbrt_fast)).c_str(),
                 us(median(sdl_fast)).c_str(), r, w.target, r <= w.target ? "met" : "MISSED");
   }
-}
-
-void pin() {
-  int cpu = sched_getcpu();
-  if (const char* s = std::getenv("FBRT_BENCH_CPU")) cpu = std::atoi(s);
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  if (sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
 }
 
 int setting(const char* name, int fallback) {
