@@ -1,6 +1,8 @@
 // The class-32 blend of a colour over the old pixel, and its two ends.
 #pragma once
 
+#include <fbrt/points.h>
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -50,15 +52,8 @@ inline std::uint32_t one_darker(std::uint32_t v) {
 #endif
 }
 
-// The same for a colour of opacity 255, whose top byte is left at 255.
-inline std::uint32_t one_darker_opaque(std::uint32_t c) {
-#if defined(__SSE2__)
-  const __m128i darker =
-      _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(c)), _mm_cvtsi32_si128(0x00010101));
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(darker));
-#else
-  return one_darker(c);
-#endif
-}
+// The same for a colour of opacity 255, whose top byte is left at 255: the
+// store of single points (fbrt/points.h).
+using detail::one_darker_opaque;
 
 }  // namespace fbrt

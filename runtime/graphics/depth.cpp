@@ -55,6 +55,7 @@ constexpr DepthClass make(u32 row_bytes, u32 pattern_shift, u32 pattern_mask, bo
       .pull = R::pull,
       .walk = R::walk,
       .glyph = R::glyph,
+      .glyph_row = R::glyph_row,
   };
 }
 

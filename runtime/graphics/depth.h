@@ -40,6 +40,22 @@ struct GlyphCell {
   bool both = false;
 };
 
+// Glyphs side by side along a row of text, every cell of them whole inside
+// the drawable area: the characters of the text at `text` in turn, the
+// first with its top-left pixel at (x, y), each the next 8 pixels to the
+// right, as long as the glyph's x is at most last_x and the character is
+// not 0, 0xA0, 10 or 13. Glyph c's rows are the `height` bytes from font +
+// c x height; colours as for a GlyphCell.
+struct GlyphRow {
+  Addr text = 0;
+  Addr font = 0;
+  u32 height = 0;
+  u32 x = 0, y = 0;
+  u32 last_x = 0;
+  u32 foreground = 0, background = 0;
+  bool both = false;
+};
+
 // How a point stores its colour: the low byte, or an exclusive-or with the
 // old byte when bit 7 is set (class 0); the low byte (8); the low 16 bits;
 // 24-bit colour made opaque (24); the blend (32). The four-byte stores come
@@ -80,6 +96,8 @@ struct DepthClass {
   void (*pull)(u32 x, u32 y, u32 from, u32 count);
   void (*walk)(const Walk& w);
   void (*glyph)(const GlyphCell& g);
+  // Returns the number of glyphs drawn.
+  u32 (*glyph_row)(const GlyphRow& r);
 };
 
 // The descriptor of any scrdepth value (after start-up the device's bits

@@ -139,53 +139,128 @@ struct RowMasks {
 template <u32 N>
 inline constexpr RowMasks<N> kRowMasks{};
 
-// Eight pixels from the row's bits, foreground where a bit is set: N words
-// of 64 bits, each a selection between the two colours repeated.
+// Host memory of application addresses with the window's base read once: a
+// loop that stores pixels would otherwise read it again after every store,
+// which might have changed it as far as the compiler knows.
+struct Host {
+  std::byte* base = window_base;
+  std::byte* operator()(Addr a) const {
+    if constexpr (sizeof(void*) == 4) {
+      return ptr(a);
+    } else {
+      return base + a;
+    }
+  }
+};
+
+// A pixel value repeated across a 64-bit word.
 template <class P>
-inline void store_row(Addr a, u32 bits, P fg, P bg) {
-  constexpr u32 N = sizeof(P);
+constexpr std::uint64_t repeated(P v) {
+  constexpr std::uint64_t kRepeat = sizeof(P) == 1   ? 0x0101010101010101ull
+                                    : sizeof(P) == 2 ? 0x0001000100010001ull
+                                                     : 0x0000000100000001ull;
+  return v * kRepeat;
+}
+
+// Eight pixels of N bytes from the row's bits, foreground where a bit is
+// set: N words of 64 bits, each a selection between the two colours
+// repeated.
+template <u32 N>
+inline void store_row(std::byte* p, u32 bits, std::uint64_t f, std::uint64_t b) {
   constexpr u32 lanes = 8 / N;
-  constexpr std::uint64_t repeat = N == 1   ? 0x0101010101010101ull
-                                   : N == 2 ? 0x0001000100010001ull
-                                            : 0x0000000100000001ull;
-  const std::uint64_t f = fg * repeat, b = bg * repeat;
   std::uint64_t words[N];
   for (u32 j = 0; j < N; ++j) {
     const std::uint64_t m =
         kRowMasks<N>.mask[(bits >> (8 - (j + 1) * lanes)) & ((1u << lanes) - 1)];
     words[j] = (f & m) | (b & ~m);
   }
-  std::memcpy(ptr(a), words, sizeof words);
+  std::memcpy(p, words, sizeof words);
 }
 
-// A glyph row by row. Where neither colour needs the old pixel, a whole row
-// of eight is made in registers and stored at once; otherwise each pixel
-// that changes is stored as a point would store it.
+// Whether a glyph in these colours is made a whole row of eight pixels at
+// a time: neither colour needs the old pixel, every pixel is drawn.
 template <class S>
-void glyph(const GlyphCell& g) {
-  using P = typename S::Pixel;
-  const u32 row = dseg.scrwidth * kBytes<S>;
-  damage::rows(g.y, g.rows);
-  Addr line = pixel_addr(g.x, g.y, kBytes<S>);
-  const bool whole_rows = std::endian::native == std::endian::little && g.both && g.columns == 8 &&
-                          !S::combines(g.foreground) && !S::combines(g.background);
-  if (whole_rows) {
-    const P fg = S::fixed(g.foreground), bg = S::fixed(g.background);
-    for (u32 r = 0; r < g.rows; ++r, line += row)
-      store_row<P>(line, peek8(g.bits + g.row0 + r), fg, bg);
-    return;
-  }
-  for (u32 r = 0; r < g.rows; ++r, line += row) {
-    const u32 bits = peek8(g.bits + g.row0 + r) << g.first_bit;
-    Addr a = line;
-    for (u32 k = 0; k < g.columns; ++k, a += kBytes<S>) {
-      const bool set = ((bits << k) & 0x80u) != 0;
-      if (set)
-        put<S>(a, g.foreground);
-      else if (g.both)
-        put<S>(a, g.background);
+bool whole_rows(bool both, u32 columns, u32 foreground, u32 background) {
+  return std::endian::native == std::endian::little && both && columns == 8 &&
+         !S::combines(foreground) && !S::combines(background);
+}
+
+// `rows` rows of a glyph cell from pixel `line`, font rows from `bits`.
+// Each font row is read just before its pixels are stored, as a point at a
+// time would read it. Where whole rows are made, f and b are the colours
+// repeated; otherwise each pixel that changes is stored as a point would
+// store it, columns [first_bit, first_bit + columns) of the font's bits.
+template <class S, bool kWholeRows>
+inline void cell(const Host& host, Addr line, u32 row, Addr bits, u32 rows, std::uint64_t f,
+                 std::uint64_t b, const GlyphCell& g) {
+  for (u32 r = 0; r < rows; ++r, line += row, ++bits) {
+    if constexpr (kWholeRows) {
+      store_row<kBytes<S>>(host(line), std::to_integer<u32>(*host(bits)), f, b);
+    } else {
+      const u32 font_row = std::to_integer<u32>(*host(bits)) << g.first_bit;
+      Addr a = line;
+      for (u32 k = 0; k < g.columns; ++k, a += kBytes<S>) {
+        const bool set = ((font_row << k) & 0x80u) != 0;
+        if (set)
+          put<S>(a, g.foreground);
+        else if (g.both)
+          put<S>(a, g.background);
+      }
     }
   }
+}
+
+// A glyph row by row.
+template <class S>
+void glyph(const GlyphCell& given) {
+  // A copy: as far as the compiler knows the stores may change the cell.
+  const GlyphCell g = given;
+  const Host host;
+  const u32 row = dseg.scrwidth * kBytes<S>;
+  damage::rows(g.y, g.rows);
+  const Addr line = pixel_addr(g.x, g.y, kBytes<S>);
+  const Addr bits = g.bits + g.row0;
+  if (whole_rows<S>(g.both, g.columns, g.foreground, g.background)) {
+    const std::uint64_t f = repeated(S::fixed(g.foreground));
+    const std::uint64_t b = repeated(S::fixed(g.background));
+    return cell<S, true>(host, line, row, bits, g.rows, f, b, g);
+  }
+  cell<S, false>(host, line, row, bits, g.rows, 0, 0, g);
+}
+
+// Glyphs side by side, each character read from the text just before its
+// glyph is drawn, as one character at a time would be.
+template <class S, bool kWholeRows>
+u32 glyphs_along(const GlyphRow& r, const GlyphCell& g, std::uint64_t f, std::uint64_t b) {
+  const Host host;
+  const u32 row = dseg.scrwidth * kBytes<S>;
+  Addr line = pixel_addr(r.x, r.y, kBytes<S>);
+  u32 n = 0;
+  for (u32 x = r.x; x <= r.last_x; x += 8, line += 8 * kBytes<S>, ++n) {
+    const u32 c = std::to_integer<u32>(*host(r.text + n));
+    if (c == 0 || c == 0xA0 || c == 10 || c == 13) break;
+    cell<S, kWholeRows>(host, line, row, r.font + c * r.height, r.height, f, b, g);
+  }
+  return n;
+}
+
+template <class S>
+u32 glyph_row(const GlyphRow& given) {
+  const GlyphRow r = given;
+  GlyphCell g;
+  g.columns = 8;
+  g.both = r.both;
+  g.foreground = r.foreground;
+  g.background = r.background;
+  u32 n;
+  if (whole_rows<S>(r.both, 8, r.foreground, r.background)) {
+    n = glyphs_along<S, true>(r, g, repeated(S::fixed(r.foreground)),
+                              repeated(S::fixed(r.background)));
+  } else {
+    n = glyphs_along<S, false>(r, g, 0, 0);
+  }
+  if (n != 0) damage::rows(r.y, r.height);
+  return n;
 }
 
 // The routines of one store, as a descriptor holds them.
@@ -196,6 +271,7 @@ struct Routines {
   static constexpr auto pull = routines::pull<S, kReads>;
   static constexpr auto walk = routines::walk<S>;
   static constexpr auto glyph = routines::glyph<S>;
+  static constexpr auto glyph_row = routines::glyph_row<S>;
 };
 
 }  // namespace fbrt::routines

@@ -1,60 +1,55 @@
 // Points, the pen and pixel reads: the operations every drawing above the
-// pixel level goes through.
+// pixel level goes through. The point itself is fbrt/points.h, made inline
+// in programs; this is the library's own entry for every other caller.
+#define FBRT_POINTS_OUT_OF_LINE
 #include <fbrt/intrinsics.h>
 
+#include <cstddef>
+
 #include "core/dseg.h"
+#include "core/window.h"
 #include "graphics/depth.h"
 #include "graphics/plot.h"
 
 namespace fbrt {
 
-namespace {
+// The public header finds the screen record by these places.
+static_assert(detail::kRecordDepth == offsetof(Dseg, scrdepth) - offsetof(Dseg, scrwidth));
+static_assert(detail::kRecordFramebuf == offsetof(Dseg, framebuf) - offsetof(Dseg, scrwidth));
+static_assert(detail::kRecordPenX == offsetof(Dseg, penx) - offsetof(Dseg, scrwidth));
+static_assert(detail::kRecordPenY == offsetof(Dseg, peny) - offsetof(Dseg, scrwidth));
+static_assert(detail::kRecordDrawableHeight ==
+              offsetof(Dseg, scrheight2) - offsetof(Dseg, scrwidth));
+static_assert(detail::kScreenRecordAt == window::kStaticLo + offsetof(Dseg, scrwidth));
 
-// Every other depth, by the screen's descriptor; apart from intr41 so that
-// the point pays for no stack frame.
-[[gnu::noinline]] void point_by_descriptor(u32 x, u32 y, u32 colour) {
+namespace detail {
+
+// The static region comes from the window's own first use, whichever file
+// is initialised first; dseg is placed at its start.
+const Addr screen_record =
+    addr(static_cast<std::byte*>(window::static_region()) + offsetof(Dseg, scrwidth));
+
+// Class 32's blends and class 16 test scrdepth itself, as point() does for
+// the classes it stores: reading the descriptor's choice made a point a
+// third slower. Every other depth goes by the descriptor.
+void point_in_area(u32 x, u32 y, u32 colour) noexcept {
+  const u32 depth = dseg.scrdepth;
+  if (depth == 32) {
+    const Addr a = pixel_addr(x, y, 4);
+    return set_pixel(a, stores::value<stores::Blend32>(a, colour), y);
+  }
+  if (depth == 16) return set_pixel(pixel_addr(x, y, 2), static_cast<std::uint16_t>(colour), y);
   put_point(screen_class().store, x, y, colour);
 }
 
-}  // namespace
+}  // namespace detail
 
 }  // namespace fbrt
 
 extern "C" {
 
-// A single point is the cheapest operation there is, and every load counts:
-// reading the descriptor's choice made it a third slower than testing the
-// depth it was chosen for. So the four classes a mode switch sets test
-// scrdepth itself, in the order of how often they are drawn, each with the
-// store its descriptor names; every other depth goes by the descriptor.
 void intr41(std::int32_t x, std::int32_t y, std::int32_t colour) {
-  using namespace fbrt;
-  using namespace fbrt::stores;
-  dseg.penx = x;
-  dseg.peny = y;
-  const auto ux = static_cast<std::uint32_t>(x);
-  const auto uy = static_cast<std::uint32_t>(y);
-  if (uy >= dseg.scrheight2 || ux >= dseg.scrwidth) return;
-  const auto c = static_cast<std::uint32_t>(colour);
-  const std::uint32_t depth = dseg.scrdepth;
-  if (depth == 8) {
-    const Addr a = pixel_addr(ux, uy, 1);
-    return set_pixel(a, static_cast<std::uint8_t>(c), uy);
-  }
-  if (((depth - 24) & ~8u) == 0) {
-    // Classes 24 and 32 together. At 32, opacity 255 (a plain opaque colour
-    // there) is the common case, a store like class 24's.
-    const Addr a = pixel_addr(ux, uy, 4);
-    const bool blends = depth == 32;
-    if (blends && Blend32::combines(c)) [[unlikely]]
-      return set_pixel(a, Blend32::combine(load<std::uint32_t>(a), c), uy);
-    return set_pixel(a, blends ? Blend32::fixed(c) : Opaque32::fixed(c), uy);
-  }
-  if (depth == 16) {
-    const Addr a = pixel_addr(ux, uy, 2);
-    return set_pixel(a, static_cast<std::uint16_t>(c), uy);
-  }
-  point_by_descriptor(ux, uy, c);
+  fbrt::detail::point(x, y, colour);
 }
 
 void intr43(std::int32_t x, std::int32_t y) {

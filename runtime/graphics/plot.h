@@ -3,7 +3,7 @@
 // against the drawable area and then made as the screen's depth class says.
 #pragma once
 
-#include <fbrt/screen_changes.h>
+#include <fbrt/points.h>
 
 #include <cstdint>
 
@@ -22,19 +22,9 @@ inline Addr pixel_addr(u32 x, u32 y, u32 bytes) {
   return dseg.framebuf + (y * dseg.scrwidth + x) * bytes;
 }
 
-// Pixel value `v` at `a`, in row y. On an emulated screen a point that
-// changes nothing stores nothing, and a change is recorded for the
-// presenter: a program that draws the same picture over and over (a clock
-// redrawing its digits) then costs the presenter nothing between changes.
-// Elsewhere the screen is the device's own memory, where a read costs more
-// than the store.
-template <class T>
-inline void set_pixel(Addr a, T v, u32 y) {
-  if (detail::screen_changes.rows == 0) return stores::store<T>(a, v);
-  if (stores::load<T>(a) == v) return;
-  stores::store<T>(a, v);
-  detail::changed_row(y);
-}
+// Pixel value `v` at `a`, in row y, recorded as a change where the screen
+// is emulated (fbrt/points.h holds the rule, which intr41 shares).
+using detail::set_pixel;
 
 // One point of the class at (x, y) inside the drawable area. A single point
 // costs too little for a call through the descriptor (the indirect call

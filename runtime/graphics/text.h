@@ -56,4 +56,9 @@ void fill_area(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y
 // mode says; background fills the row a scroll uncovers.
 void new_line(i32 h, u32 background);
 
+// Writes the bytes of `text` through the device's character output, up to
+// and not including the first byte 0 or 0xA0: what chout6 does for each
+// of them, with the font and colours chosen once.
+void text_out6(Addr text);
+
 }  // namespace fbrt

@@ -238,5 +238,7 @@ inline Addr mkarray(std::initializer_list<std::int32_t> sizes, std::int32_t size
 }
 }  // namespace fbrt
 
+// intr41 made inline where the compiler inlines it.
+#include <fbrt/points.h>
 // The records the intrinsics hand out, as structs (it includes this header).
 #include <fbrt/records.h>

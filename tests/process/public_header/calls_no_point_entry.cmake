@@ -1,0 +1,25 @@
+# Run as a test: the object compiled from the public headers alone refers to
+# no intr41 of the library (every call was made inline), while the same
+# source compiled with FBRT_POINTS_OUT_OF_LINE does, which shows that the
+# look at the symbols would see such a call.
+foreach(var NM INLINE OUT_OF_LINE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+function(undefined_symbols object out)
+  execute_process(COMMAND ${NM} -u ${object} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${NM} -u ${object} failed")
+  endif()
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+undefined_symbols(${INLINE} inline_symbols)
+undefined_symbols(${OUT_OF_LINE} out_of_line_symbols)
+if(NOT out_of_line_symbols MATCHES "(^|[ \n])intr41\n")
+  message(FATAL_ERROR "the out-of-line build does not call intr41:\n${out_of_line_symbols}")
+endif()
+if(inline_symbols MATCHES "(^|[ \n])intr41\n")
+  message(FATAL_ERROR "a program's call of intr41 reaches the library's entry")
+endif()
+message(STATUS "intr41 is made inline; the out-of-line build calls it")
