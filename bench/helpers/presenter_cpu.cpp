@@ -22,15 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using bench::drain;
 using bench::sched;
 using bench::Sched;
 using bench::thread_named;
-
-void drain(int master) {
-  char buf[4096];
-  while (read(master, buf, sizeof buf) > 0) {
-  }
-}
 
 }  // namespace
 
@@ -48,15 +43,8 @@ int main(int argc, char** argv) {
     const std::string fb = "/tmp/fbrt-presenter-cpu-" + std::to_string(getpid());
     unlink(fb.c_str());
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    const pid_t pid = bench::start_on_kms(argv[1], fb, device, master);
     if (pid < 0) return 1;
-    if (pid == 0) {
-      setenv("FRAMEBUFFER", fb.c_str(), 1);
-      setenv("FBRT_VIRTUAL_KMS", "1", 1);
-      setenv("FBRT_VIRTUAL_MODE", device, 1);
-      execl(argv[1], argv[1], static_cast<char*>(nullptr));
-      _exit(127);
-    }
     std::this_thread::sleep_for(500ms);
     const std::string choice = std::string(1, key) + "\r";
     if (write(master, choice.data(), choice.size()) != static_cast<ssize_t>(choice.size()))

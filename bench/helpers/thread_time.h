@@ -1,15 +1,42 @@
-// A thread of another process by its name, and the processor time the
-// kernel counts for it (/proc/PID/task/TID/schedstat): for the benchmarks
-// that watch the presenter thread of a running program.
+// For the benchmarks that watch the presenter of a running program: the
+// program started on a KMS-like virtual framebuffer, a thread of it by its
+// name, and the processor time the kernel counts for that thread
+// (/proc/PID/task/TID/schedstat).
 #pragma once
 
 #include <dirent.h>
+#include <pty.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace bench {
+
+// Starts `program` on a new pseudo-terminal (its master in `master`) with a
+// virtual framebuffer at `fb` that plays a KMS fbdev device of `device`
+// (WIDTHxHEIGHTxBITS): every screen mode it sets is emulated and presented.
+// Returns the child's process id, or -1.
+inline pid_t start_on_kms(const char* program, const std::string& fb, const char* device,
+                          int& master) {
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid != 0) return pid;
+  setenv("FRAMEBUFFER", fb.c_str(), 1);
+  setenv("FBRT_VIRTUAL_KMS", "1", 1);
+  setenv("FBRT_VIRTUAL_MODE", device, 1);
+  execl(program, program, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Reads and drops what the terminal holds (a non-blocking master), or waits
+// for the program's end (a blocking one).
+inline void drain(int master) {
+  char buf[4096];
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+}
 
 // The task folder of the thread of `pid` called `name`, or an empty string.
 inline std::string thread_named(pid_t pid, const std::string& name) {

@@ -98,15 +98,8 @@ int main(int argc, char** argv) {
   const std::string fb = "/tmp/fbrt-latency-" + std::to_string(getpid());
   unlink(fb.c_str());
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = bench::start_on_kms(argv[1], fb, "1920x1080x32", master);
   if (pid < 0) return 1;
-  if (pid == 0) {
-    setenv("FRAMEBUFFER", fb.c_str(), 1);
-    setenv("FBRT_VIRTUAL_KMS", "1", 1);
-    setenv("FBRT_VIRTUAL_MODE", "1920x1080x32", 1);
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
-    _exit(127);
-  }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   const auto fail = [&](const char* why) {
     std::fprintf(stderr, "fbrt_latency: %s\n", why);
@@ -173,9 +166,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(50us);
       }
-      char sink[256];
-      while (read(master, sink, sizeof sink) > 0) {
-      }
+      bench::drain(master);
       if (!seen) {
         ++results[k].missed;
         continue;

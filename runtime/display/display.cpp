@@ -143,6 +143,15 @@ void before_change(Show next) {
   }
 }
 
+// The device's own memory takes the screen's place: an emulated screen goes,
+// its last picture presented, and the console has the display back.
+void leave_emulated() {
+  give_up(Way::mode_switch);
+  give_up(Way::to_console);
+  damage::untrack();
+  state().screen = Emulated{};
+}
+
 }  // namespace
 
 State& state() {
@@ -160,7 +169,6 @@ ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_
   State& s = state();
   s.said.mode_set = true;
   before_change(show);
-  ModeSet result;
   Output* out = s.owned.get();
   if (!out) {
     // No device at all: the requests fail as on a closed handle.
@@ -171,24 +179,15 @@ ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_
   dseg.fbfd = dseg.palfbfd = out->handle();
   const std::uint32_t bits = 8 * bytes_per_pixel;
   if (out->grants(width, height, bits, 2)) {
-    give_up(Way::mode_switch);
-    give_up(Way::to_console);
-    damage::untrack();
-    s.screen = Emulated{};
+    leave_emulated();
     if (out->set_exact(width, height, bits, 2)) {
       DirectMode mode;
       out->map_mode(window::map_shared, mode);
       return {mode.screen, false, mode.fix_failed};
     }
   }
-  if (out->can_present()) {
-    result.screen = emulate(width, height, bytes_per_pixel, 2, show);
-    return result;
-  }
-  give_up(Way::mode_switch);
-  give_up(Way::to_console);
-  damage::untrack();
-  s.screen = Emulated{};
+  if (out->can_present()) return {emulate(width, height, bytes_per_pixel, 2, show)};
+  leave_emulated();
   DirectMode mode;
   out->set_anyway(mode);
   out->map_mode(window::map_shared, mode);
