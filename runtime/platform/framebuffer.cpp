@@ -1,9 +1,5 @@
-// Finding the framebuffer and choosing how it is driven.
+// The framebuffer chosen at start-up.
 #include "platform/framebuffer.h"
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/framebuffer_virtual.h"
 
@@ -21,9 +17,5 @@ void select(const Location& where) {
 }
 
 const Location& selected() { return current; }
-
-const Ops& ops() { return current.kind == Kind::virtual_file ? virtual_ops : linux_ops; }
-
-int open_selected() { return ops().open(current); }
 
 }  // namespace fbrt::fbdev

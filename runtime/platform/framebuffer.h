@@ -69,13 +69,10 @@ Location locate();
 // /tmp/fbrt-fb0-<uid>.
 Location default_virtual_location();
 
-// The framebuffer all later requests go to, chosen once at start-up (and
-// again only when start-up falls back to the virtual framebuffer).
+// The framebuffer chosen at start-up (again only when start-up falls back
+// to the virtual framebuffer), for the messages that name it; selecting a
+// virtual one reads its settings (configure_virtual).
 void select(const Location& where);
 const Location& selected();
-const Ops& ops();
-
-// Opens the selected framebuffer read-write; -1 on failure.
-int open_selected();
 
 }  // namespace fbrt::fbdev
