@@ -256,7 +256,8 @@ std::vector<char> children_of(pid_t pid) {
   DIR* proc = opendir("/proc");
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
-    const std::string stat = contents(std::string("/proc/") + e->d_name + "/stat");
+    // Plain reads: a process that ends while it is read is no child any more.
+    const std::string stat = fbrt::test::proc_file(e->d_name, "stat");
     const auto paren = stat.rfind(')');
     if (paren == std::string::npos) continue;
     std::istringstream fields(stat.substr(paren + 1));
