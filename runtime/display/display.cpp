@@ -163,8 +163,10 @@ Mapped start_emulated(std::uint32_t width, std::uint32_t height) {
   return emulate(width, height, 4, 1, Show::console);
 }
 
-ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
-                 Show show) {
+namespace {
+
+ModeSet switch_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
+                    Show show) {
   signals::SwitchesHeld held;
   State& s = state();
   s.said.mode_set = true;
@@ -192,6 +194,15 @@ ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_
   out->set_anyway(mode);
   out->map_mode(window::map_shared, mode);
   return {mode.screen, mode.set_failed, mode.fix_failed};
+}
+
+}  // namespace
+
+ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
+                 Show show) {
+  const ModeSet set = switch_mode(width, height, bytes_per_pixel, show);
+  if (Output* out = state().owned.get()) out->say_picture(show == Show::picture);
+  return set;
 }
 
 int show_page(int fd, const PanRecord& record) {

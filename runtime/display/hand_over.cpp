@@ -72,6 +72,7 @@ void give_up(Way way) {
   const bool shown = s.shown.load();
   hand_presenter(row->presenter, out);
   if (shown && row->frames && out) out->give_back();
+  if (row->console && out) out->say_picture(false);
   if (shown && row->console) {
     s.shown.store(false);
     vt::text();
@@ -95,7 +96,10 @@ void take_back(Way way) {
   } else if (way != Way::back) {
     return;
   }
-  if (out) out->take();
+  if (out) {
+    out->take();
+    out->say_picture(true);
+  }
   present::resume();
 }
 

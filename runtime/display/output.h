@@ -185,6 +185,10 @@ class Output {
   // A graphics mode is shown again: the kept picture is no longer the last.
   virtual void forget_last_picture() {}
 
+  // Tells whoever watches the device from another process whether it shows
+  // a program's picture now or the console's. Async-signal-safe.
+  virtual void say_picture(bool shown) { (void)shown; }
+
  protected:
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;

@@ -116,9 +116,15 @@ class FbdevOutput final : public Output {
     height_ = var.yres;
     line_bytes_ = fix.line_length;
     format_ = format_of(var);
+    if (ordinary()) {
+      void* page =
+          mmap(nullptr, fbdev::kVirtualHeaderBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+      if (page != MAP_FAILED) header_ = page;
+    }
   }
   ~FbdevOutput() override {
     close_frames();
+    if (header_) munmap(header_, fbdev::kVirtualHeaderBytes);
     descriptors::close(fd_);
   }
 
@@ -241,7 +247,9 @@ class FbdevOutput final : public Output {
   unsigned frames() const override { return 1; }
   void settle() override {}
   std::uint8_t* frame() override { return visible_; }
-  void show(std::uint32_t, std::uint32_t) override {}
+  void show(std::uint32_t top, std::uint32_t bottom) override {
+    if (header_) fbdev::note_frame(fbdev::live_of(header_), top, bottom);
+  }
   bool wait_vblank() override { return ops_.wait_vsync(frames_fd_) == 0; }
   // The device's geometry is never changed for an emulated screen, and the
   // console is kept out of the picture by the terminal's graphics mode, so
@@ -258,6 +266,9 @@ class FbdevOutput final : public Output {
     return fbdev::keep_last_picture(where_, why);
   }
   void forget_last_picture() override { fbdev::forget_last_picture(where_); }
+  void say_picture(bool shown) override {
+    if (header_) fbdev::note_shown(fbdev::live_of(header_), shown);
+  }
 
   // A virtual framebuffer's memory is its file's.
   bool ordinary() const { return where_.kind == fbdev::Kind::virtual_file; }
@@ -297,6 +308,9 @@ class FbdevOutput final : public Output {
   std::uint8_t* map_ = nullptr;
   std::size_t map_bytes_ = 0;
   std::uint8_t* visible_ = nullptr;
+  // A virtual framebuffer's header page, where the watchers of the file
+  // learn of each frame.
+  void* header_ = nullptr;
 };
 
 // The visible page at the pan offset the device runs at, on a handle of its

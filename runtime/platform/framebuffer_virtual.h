@@ -6,6 +6,7 @@
 #include <linux/fb.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -28,8 +29,44 @@ struct VirtualHeader {
   std::uint16_t blue[256] = {};
   std::uint16_t transp[256] = {};
 };
-static_assert(sizeof(VirtualHeader) <= kVirtualHeaderBytes);
 static_assert(sizeof(fb_var_screeninfo) == 160);
+
+// What the process showing a picture in the file tells the processes that
+// watch it (fbview, fbvnc), at a fixed place of the header page that the
+// device's requests never write: they write the VirtualHeader in front of
+// it. Watchers map the header page shared and sleep on `frames` as a futex
+// (FUTEX_WAIT without FUTEX_PRIVATE_FLAG, since the word is shared between
+// processes) instead of comparing the pixels at a fixed rate.
+inline constexpr std::uint32_t kVirtualLiveOffset = 3072;
+struct VirtualLive {
+  // Counts what watchers must look at again: every frame written into the
+  // file's memory, and every change of `shown`. Bumped after the frame's
+  // pixels and the fields below are in place (release order).
+  std::atomic<std::uint32_t> frames{0};
+  // 1 while a program shows a graphics mode's picture in the file, 0 while
+  // the display is the console's (before the first mode switch, after mode
+  // 3 and after the program's end).
+  std::atomic<std::uint32_t> shown{0};
+  // The display rows [top, bottom) that the latest frame changed; a
+  // watcher that missed a frame (frames moved on by more than one) looks
+  // at everything.
+  std::atomic<std::uint32_t> top{0};
+  std::atomic<std::uint32_t> bottom{0};
+};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+static_assert(sizeof(VirtualHeader) <= kVirtualLiveOffset);
+static_assert(kVirtualLiveOffset + sizeof(VirtualLive) <= kVirtualHeaderBytes);
+
+// The live fields of a file's header page mapped at `header` (the file's
+// first page), for the presenting process and the watchers. Async-signal-
+// safe.
+inline VirtualLive& live_of(void* header) {
+  return *reinterpret_cast<VirtualLive*>(static_cast<char*>(header) + kVirtualLiveOffset);
+}
+// A frame changed display rows [top, bottom): watchers are woken.
+void note_frame(VirtualLive& live, std::uint32_t top, std::uint32_t bottom);
+// The display became a program's picture (true) or the console's (false).
+void note_shown(VirtualLive& live, bool shown);
 
 // Start-up geometry of a new virtual framebuffer: FBRT_VIRTUAL_MODE as
 // WIDTHxHEIGHTxBITS (bits 8, 16 or 32), else 1280x720x16.

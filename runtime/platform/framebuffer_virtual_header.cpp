@@ -1,9 +1,12 @@
 // Reading a virtual framebuffer's header and placing its shown page: shared
 // by the device itself and by fbshot, which links nothing else of the
 // library.
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/checked_size.h"
@@ -33,6 +36,27 @@ std::optional<ShownSpan> shown_span(const fb_var_screeninfo& var, std::uint32_t 
   const auto end = ((CheckedSize{var.yoffset} + (var.yres - 1)) * line_length + row_end).value();
   if (!begin || !end) return std::nullopt;
   return ShownSpan{*begin, *end};
+}
+
+namespace {
+
+// Every watcher of the file, in every process that maps it.
+void wake_watchers(VirtualLive& live) {
+  live.frames.fetch_add(1, std::memory_order_release);
+  syscall(SYS_futex, &live.frames, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void note_frame(VirtualLive& live, std::uint32_t top, std::uint32_t bottom) {
+  live.top.store(top, std::memory_order_relaxed);
+  live.bottom.store(bottom, std::memory_order_relaxed);
+  wake_watchers(live);
+}
+
+void note_shown(VirtualLive& live, bool shown) {
+  if (live.shown.exchange(shown ? 1 : 0, std::memory_order_relaxed) != (shown ? 1u : 0u))
+    wake_watchers(live);
 }
 
 }  // namespace fbrt::fbdev

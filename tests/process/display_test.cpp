@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,36 @@ TEST_F(DisplayProcess, AStopAndContinuePresentTheWholePictureAgain) {
   p.type("q");
   p.wait();
   EXPECT_EQ(p.exit_code(), 104) << p.errors();
+}
+
+// Another process that watches the file (a viewer, a remote screen) learns
+// from its header page of every frame and of whose the display is: the
+// console's before the first mode switch and after the end, the program's
+// picture in between.
+TEST_F(DisplayProcess, WatchersOfTheFileLearnOfEachFrameAndOfWhoseTheDisplayIs) {
+  const Device d{1280, 720, 32};
+  PtyProcess p({fbrt::test::built("app/clock/tubeclock")}, env(d));
+  ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
+  ASSERT_TRUE(p.wait_reading());
+  const int fd = open(screen_.fb().c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  void* page = mmap(nullptr, fbrt::fbdev::kVirtualHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(page, MAP_FAILED);
+  const fbrt::fbdev::VirtualLive& live = fbrt::fbdev::live_of(page);
+  EXPECT_EQ(live.shown.load(), 0u);
+  const std::uint32_t before = live.frames.load();
+  p.type("1\r");
+  EXPECT_TRUE(fbrt::test::eventually([&] { return live.shown.load() == 1; }));
+  // The first frame is the whole display; the clock's seconds change more.
+  EXPECT_TRUE(fbrt::test::eventually([&] { return live.frames.load() - before >= 3; }));
+  EXPECT_LE(live.top.load(), live.bottom.load());
+  EXPECT_LE(live.bottom.load(), d.height);
+  p.type("q");
+  p.wait();
+  EXPECT_EQ(p.exit_code(), 104) << p.errors();
+  EXPECT_EQ(live.shown.load(), 0u);
+  munmap(page, fbrt::fbdev::kVirtualHeaderBytes);
 }
 
 // Without any framebuffer device the screen goes to the per-user virtual
