@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 
-#include "core/dseg.h"
 #include "core/window.h"
 #include "display/damage.h"
 #include "display/hand_over.h"
@@ -56,11 +55,8 @@ void say_no_memory(const Emulated& e) {
 
 // Starts the presenter on the emulated screen, the console in graphics
 // mode; false (the reason said) when it cannot be shown.
-bool present_screen(State& s, const Emulated& e) {
-  Output& out = *s.owned;
+bool present_screen(Scanout& out, const Emulated& e) {
   char why[200] = {};
-  // The picture goes onto the device at the geometry it ran at start-up.
-  out.restore_boot(true);
   if (!out.open_frames(why, sizeof why)) {
     char said[sizeof why + 8];
     std::snprintf(said, sizeof said, "it %s", why);
@@ -71,8 +67,8 @@ bool present_screen(State& s, const Emulated& e) {
     say_no_memory(e);
     return false;
   }
-  take_console();
-  const bool here = vt::foreground() && out.take();
+  // The picture goes onto the device at the geometry it ran at start-up.
+  const bool here = hand_over(Way::show);
   const present::Source source{ptr<std::uint8_t>(e.fb), e.width, e.height, e.bytes_per_pixel,
                                e.pages};
   if (present::start(out, source, 0, !here)) return true;
@@ -111,7 +107,8 @@ Mapped emulate(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_pe
   }
   s.screen = Emulated{
       true, fb, static_cast<std::size_t>(row * rows), width, height, bytes_per_pixel, pages};
-  if (show == Show::console || !present_screen(s, s.screen)) give_up(Way::to_console);
+  Scanout* out = s.out.load()->scanout;
+  if (show == Show::console || !present_screen(*out, s.screen)) give_up(Way::to_console);
   return {fb, s.screen.bytes, static_cast<std::uint32_t>(row), true};
 }
 
@@ -120,8 +117,9 @@ Mapped emulate(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_pe
 // graphics mode comes again.
 void before_change(Show next) {
   State& s = state();
-  Output* out = s.owned.get();
-  if (!out || !out->keeps_pictures()) return;
+  Output* device = s.out.load();
+  Watched* out = device ? device->watched : nullptr;
+  if (!out) return;
   LastPicture& last = s.last;
   if (next == Show::picture) {
     if (!last.graphics_shown) out->forget_last_picture();
@@ -152,6 +150,31 @@ void leave_emulated() {
   state().screen = Emulated{};
 }
 
+// The mode on the device itself where it grants it exactly; else an
+// emulated screen where the device can show one; else whatever the device
+// makes of the request.
+ModeSet switch_mode(Output& out, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t bytes_per_pixel, Show show) {
+  const int fd = out.handle();
+  const std::uint32_t bits = 8 * bytes_per_pixel;
+  Direct* direct = out.direct;
+  if (direct && direct->grants(width, height, bits, 2)) {
+    leave_emulated();
+    if (direct->set_exact(width, height, bits, 2)) {
+      DirectMode mode;
+      direct->map_mode(window::map_shared, mode);
+      return {mode.screen, fd, false, mode.fix_failed};
+    }
+  }
+  if (out.scanout) return {emulate(width, height, bytes_per_pixel, 2, show), fd};
+  leave_emulated();
+  if (!direct) return {{}, fd, true, true};
+  DirectMode mode;
+  direct->set_anyway(mode);
+  direct->map_mode(window::map_shared, mode);
+  return {mode.screen, fd, mode.set_failed, mode.fix_failed};
+}
+
 }  // namespace
 
 State& state() {
@@ -163,57 +186,41 @@ Mapped start_emulated(std::uint32_t width, std::uint32_t height) {
   return emulate(width, height, 4, 1, Show::console);
 }
 
-namespace {
-
-ModeSet switch_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
-                    Show show) {
+ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
+                 Show show) {
   signals::SwitchesHeld held;
   State& s = state();
   s.said.mode_set = true;
   before_change(show);
-  Output* out = s.owned.get();
+  Output* out = s.out.load();
   if (!out) {
     // No device at all: the requests fail as on a closed handle.
-    dseg.fbfd = dseg.palfbfd = -1;
     give_up(Way::mode_switch);
-    return {{}, true, true};
+    return {{}, -1, true, true};
   }
-  dseg.fbfd = dseg.palfbfd = out->handle();
-  const std::uint32_t bits = 8 * bytes_per_pixel;
-  if (out->grants(width, height, bits, 2)) {
-    leave_emulated();
-    if (out->set_exact(width, height, bits, 2)) {
-      DirectMode mode;
-      out->map_mode(window::map_shared, mode);
-      return {mode.screen, false, mode.fix_failed};
-    }
-  }
-  if (out->can_present()) return {emulate(width, height, bytes_per_pixel, 2, show)};
-  leave_emulated();
-  DirectMode mode;
-  out->set_anyway(mode);
-  out->map_mode(window::map_shared, mode);
-  return {mode.screen, mode.set_failed, mode.fix_failed};
+  const ModeSet set = switch_mode(*out, width, height, bytes_per_pixel, show);
+  if (out->watched) out->watched->say_picture(show == Show::picture);
+  return set;
+}
+
+namespace {
+
+// The device's own request of the direct path; a device without one
+// refuses it as a driver without the request does.
+Direct* direct_or_refuse(int err) {
+  Output* out = state().out.load();
+  if (out && out->direct) return out->direct;
+  errno = out ? EINVAL : err;
+  return nullptr;
 }
 
 }  // namespace
 
-ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_per_pixel,
-                 Show show) {
-  const ModeSet set = switch_mode(width, height, bytes_per_pixel, show);
-  if (Output* out = state().owned.get()) out->say_picture(show == Show::picture);
-  return set;
-}
-
 int show_page(int fd, const PanRecord& record) {
   State& s = state();
   if (!s.screen.active) {
-    Output* out = s.owned.get();
-    if (!out) {
-      errno = EBADF;
-      return -1;
-    }
-    return out->pan(fd, record);
+    Direct* d = direct_or_refuse(EBADF);
+    return d ? d->pan(fd, record) : -1;
   }
   const std::uint64_t first_row = record.yoffset;
   if (first_row + s.screen.height > std::uint64_t{s.screen.height} * s.screen.pages) {
@@ -232,27 +239,23 @@ int set_colours(int fd, const fb_cmap& cmap) {
     present::set_registers(cmap.start, cmap.len, cmap.red, cmap.green, cmap.blue);
     return 0;
   }
-  Output* out = s.owned.get();
-  if (!out || fd == -1) {
+  if (fd == -1) {
     errno = EBADF;
     return -1;
   }
-  return out->put_cmap(fd, cmap);
+  Direct* d = direct_or_refuse(EBADF);
+  return d ? d->put_cmap(fd, cmap) : -1;
 }
 
 int wait_retrace(int fd) {
   State& s = state();
   if (s.screen.active) return present::wait_next() ? 0 : -1;
-  Output* out = s.owned.get();
-  if (!out) {
-    errno = EBADF;
-    return -1;
-  }
-  return out->wait_vsync(fd);
+  Direct* d = direct_or_refuse(EBADF);
+  return d ? d->wait_vsync(fd) : -1;
 }
 
 int blank(int fd, int how) {
-  Output* out = state().owned.get();
+  Output* out = state().out.load();
   if (!out) {
     errno = EBADF;
     return -1;
@@ -276,8 +279,7 @@ void close() {
   present::stop(present::Last::drop);
   if (s.shown.load()) give_up(Way::to_console);
   damage::untrack();
-  s.out.store(nullptr);
-  s.owned.reset();
+  delete s.out.exchange(nullptr);
   s.screen = Emulated{};
   s.shown.store(false);
   s.stopped = 0;

@@ -16,22 +16,30 @@
 namespace fbrt::display {
 
 // Start-up: finds the framebuffer ($FRAMEBUFFER, /dev/fb0, a DRM card, the
-// per-user virtual framebuffer), falls back to the virtual one when it
-// cannot be used, and fills the screen fields of the run-state record. The
-// start-up screen: the device's own memory, or an emulated screen of its
-// size on a DRM card; with fb 0 nothing could be had, and the caller places
-// memory of `bytes` that nothing shows.
-Mapped start(DrawableBytes drawable);
+// per-user virtual framebuffer) and falls back to the virtual one when it
+// cannot be used. The start-up screen: the device's own memory, or an
+// emulated screen of its size on a DRM card, at the geometry the device
+// runs at, and the device's handle; with fb 0 nothing could be had, and the
+// caller places memory of `bytes` that nothing shows, at the geometry
+// `otherwise` (handle -1).
+struct Started {
+  Mapped screen;
+  Geometry geometry;
+  int handle = -1;
+};
+Started start(DrawableBytes drawable, const Geometry& otherwise);
 
 // A mode switch to width x height with `bytes_per_pixel` bytes a pixel (1,
 // 2 or 4: 8, 16 or 32 bits on the device) and two pages: the device asked
 // for it exactly first, else an emulated screen. With Show::console (mode
 // 3) an emulated screen is not presented and the display goes back to the
-// console. Sets fbfd and palfbfd. What went wrong is flagged for the mode
-// switch's messages.
+// console. Returns the screen, the handle for the screen record's fbfd and
+// palfbfd (-1 without a device), and what went wrong, for the mode switch's
+// messages.
 enum class Show { picture, console };
 struct ModeSet {
   Mapped screen;
+  int handle = -1;
   bool set_failed = false;
   bool fix_failed = false;
 };
@@ -39,8 +47,8 @@ ModeSet set_mode(std::uint32_t width, std::uint32_t height, std::uint32_t bytes_
                  Show show);
 
 // The display back to the console at the end (Way::to_console or
-// Way::exit), and mode 3 (nopage2): a graphics mode's picture kept first
-// where the device keeps one.
+// Way::exit), and at nopage2: a graphics mode's picture kept first where
+// the device keeps one.
 void leave(Way way);
 
 // Whether a mode switch was asked for since start-up (or since the

@@ -1,29 +1,32 @@
-// Choosing the kind of display device, once, from where start-up found it;
-// and what a device without the fbdev requests answers to them.
+// The backends, one a kind of display device: a new kind is a file of its
+// own and a row here.
 #include "display/output.h"
 
-#include <cerrno>
+#include <cstdio>
 
 namespace fbrt::display {
 
-std::unique_ptr<Output> open_output(const fbdev::Location& where, char* why,
-                                    std::size_t why_bytes) {
-  if (where.kind == fbdev::Kind::drm_device) return open_drm(where, why, why_bytes);
-  return open_fbdev(where, why, why_bytes);
-}
-
 namespace {
 
-int refused() {
-  errno = EINVAL;
-  return -1;
-}
+struct Backend {
+  fbdev::Kind kind;
+  std::unique_ptr<Output> (*open)(const fbdev::Location&, char*, std::size_t);
+};
+
+constexpr Backend kBackends[] = {
+    {fbdev::Kind::linux_device, open_fbdev},
+    {fbdev::Kind::virtual_file, open_virtual},
+    {fbdev::Kind::drm_device, open_drm},
+};
 
 }  // namespace
 
-int Output::pan(int, const PanRecord&) { return refused(); }
-int Output::put_cmap(int, const fb_cmap&) { return refused(); }
-int Output::wait_vsync(int) { return refused(); }
-int Output::blank(int, int) { return refused(); }
+std::unique_ptr<Output> open_output(const fbdev::Location& where, char* why,
+                                    std::size_t why_bytes) {
+  for (const Backend& b : kBackends)
+    if (b.kind == where.kind) return b.open(where, why, why_bytes);
+  std::snprintf(why, why_bytes, "is a kind of device the library cannot drive");
+  return nullptr;
+}
 
 }  // namespace fbrt::display

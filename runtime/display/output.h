@@ -1,14 +1,19 @@
-// The display device, whatever kind it is: an fbdev device driven by the
-// kernel, a virtual framebuffer file served in-process like one, or a
-// DRM/KMS card. open_output() is the one place that looks at the kind; the
-// rest of the library asks the Output.
+// The display device, whatever kind it is. Each kind is a backend of its
+// own file: output_fbdev.cpp (an fbdev device driven by the kernel),
+// output_virtual.cpp (a virtual framebuffer file served in-process like
+// one) and output_drm.cpp (a DRM/KMS card), opened through the one table in
+// output.cpp. A backend has the jobs its device can do, each a small
+// interface of its own:
 //
-// A device serves two ways of showing the application's screen. On the
-// direct path it grants a mode exactly and the application draws into the
-// device's own memory. Otherwise the screen is emulated and the presenter
-// writes the device's frames: the memory of an fbdev device at the
-// geometry it runs at (the DRM core's fbdev emulation, a virtual
-// framebuffer playing one), or dumb buffers on a DRM card's CRTC.
+// - Direct: the device's own memory and requests. A mode it grants exactly
+//   is drawn straight into that memory.
+// - Scanout: frames for the presenter of an emulated screen (a mode the
+//   device does not grant): the device's memory at the geometry it runs at
+//   (the DRM core's fbdev emulation, a virtual framebuffer playing one), or
+//   dumb buffers on a DRM card's CRTC.
+// - Watched: a device that other processes watch and keep pictures of.
+//
+// The rest of the library asks the Output for a job, never for the kind.
 #pragma once
 
 #include <fbrt/memory.h>
@@ -65,78 +70,54 @@ struct DirectMode {
 using DrawableBytes = std::uint64_t (*)(std::uint32_t width, std::uint32_t height,
                                         std::uint32_t bits);
 
-class Output {
+// The device's own memory and requests, on the descriptor `fd` that the
+// application's record names; each request returns what its ioctl would (0,
+// or -1 with errno set).
+class Direct {
  public:
-  virtual ~Output() = default;
-  Output() = default;
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+  virtual ~Direct() = default;
 
-  // ---- The device and the direct path.
-
-  // The descriptor of the library's handle on the device (the screen
-  // record's fbfd after start-up and every mode switch).
-  virtual int handle() const = 0;
-
-  // The geometry found when the device was opened.
-  virtual Geometry boot() const = 0;
-
-  // Start-up: the device's own screen at boot(), mapped through `place`.
-  // False when the device has none to give (a DRM card: its start-up screen
-  // is emulated); `why` then says nothing. On an fbdev device whose memory
-  // cannot be mapped, `why` says what was found.
+  // Start-up: the device's own screen at its boot geometry, mapped through
+  // `place`; false with the reason in `why` when it cannot be mapped.
   virtual bool map_boot(fbdev::Place place, DrawableBytes drawable, Mapped& screen, char* why,
-                        std::size_t why_bytes) {
-    (void)place, (void)drawable, (void)screen, (void)why, (void)why_bytes;
-    return false;
-  }
+                        std::size_t why_bytes) = 0;
 
   // Whether the device grants `pages` pages of width x height at `bits`
   // exactly (size, pages it can pan to, the library's pixel format, rows of
   // exactly width x bytes per pixel), asked so that nothing changes.
   virtual bool grants(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-                      std::uint32_t pages) {
-    (void)width, (void)height, (void)bits, (void)pages;
-    return false;
-  }
+                      std::uint32_t pages) = 0;
 
   // Sets that mode for real and checks it again (the line length is known
-  // only now). False, with the device at its boot() geometry again, when it
+  // only now). False, with the device at its boot geometry again, when it
   // turns out otherwise.
   virtual bool set_exact(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-                         std::uint32_t pages) {
-    (void)width, (void)height, (void)bits, (void)pages;
-    return false;
-  }
+                         std::uint32_t pages) = 0;
 
   // Where the device grants nothing and no emulated screen can be shown on
   // it: the geometry asked for last is set as the device takes it. Then, or
   // after set_exact(), maps two pages of what it runs at through `place`.
-  virtual void set_anyway(DirectMode& mode) { mode.set_failed = true; }
-  virtual void map_mode(fbdev::Place place, DirectMode& mode) {
-    (void)place;
-    mode.fix_failed = true;
-  }
+  virtual void set_anyway(DirectMode& mode) = 0;
+  virtual void map_mode(fbdev::Place place, DirectMode& mode) = 0;
 
-  // The device requests of the direct path, on the descriptor `fd` the
-  // application's record names: what the ioctl returns (0, or -1 with
-  // errno set).
-  virtual int pan(int fd, const PanRecord& record);
-  virtual int put_cmap(int fd, const fb_cmap& cmap);
-  virtual int wait_vsync(int fd);
-  virtual int blank(int fd, int how);
+  virtual int pan(int fd, const PanRecord& record) = 0;
+  virtual int put_cmap(int fd, const fb_cmap& cmap) = 0;
+  // The device's vertical blank: FBIO_WAITFORVSYNC.
+  virtual int wait_vsync(int fd) = 0;
 
-  // Async-signal-safe: the device at its boot() geometry again, with
+  // Async-signal-safe: the device at its boot geometry again, with
   // `only_when_changed` only where something changed it.
-  virtual void restore_boot(bool only_when_changed) { (void)only_when_changed; }
+  virtual void restore_boot(bool only_when_changed) = 0;
+};
 
-  // ---- Frames for the presenter of an emulated screen.
+// Frames for the presenter of an emulated screen.
+class Scanout {
+ public:
+  virtual ~Scanout() = default;
 
-  // Whether an emulated screen can be shown on the device, and the frames
-  // made to show one (false, with the reason in `why`, when they cannot).
-  virtual bool can_present() const = 0;
+  // Makes the frames; false, with the reason in `why`, when they cannot be.
   virtual bool open_frames(char* why, std::size_t why_bytes) = 0;
-  virtual void close_frames() {}
+  virtual void close_frames() = 0;
 
   // The frames' size and pixels.
   std::uint32_t width() const { return width_; }
@@ -149,7 +130,7 @@ class Output {
   virtual unsigned frames() const = 0;
 
   // Waits until the frame to write next is no longer on screen (a page flip
-  // still pending). Returns at once with one frame.
+  // still pending).
   virtual void settle() = 0;
 
   // The memory of the frame to write next: height() rows of line_bytes().
@@ -159,8 +140,8 @@ class Output {
   // changed (drivers that copy a shadow buffer are told which).
   virtual void show(std::uint32_t top, std::uint32_t bottom) = 0;
 
-  // Waits for the display's next vertical blank. False when the request
-  // failed; a device without a real one may also return at once with true.
+  // Waits for the display's next vertical blank. False when the display
+  // has none to wait for (the request failed).
   virtual bool wait_vblank() = 0;
 
   // Takes the display for the library's frames, and gives it back as it was
@@ -173,22 +154,6 @@ class Output {
   // into the frames from now on lands in memory no display shows.
   virtual void detach() = 0;
 
-  // ---- The last picture, which a virtual framebuffer keeps beside its file
-  // (PATH.last) when the display goes back to the console, for fbshot and
-  // fbview to show after the program; a device keeps none.
-  virtual bool keeps_pictures() const { return false; }
-  // Keeps the picture the device shows now; false with the reason in `why`.
-  virtual bool keep_last_picture(std::string& why) {
-    why.clear();
-    return false;
-  }
-  // A graphics mode is shown again: the kept picture is no longer the last.
-  virtual void forget_last_picture() {}
-
-  // Tells whoever watches the device from another process whether it shows
-  // a program's picture now or the console's. Async-signal-safe.
-  virtual void say_picture(bool shown) { (void)shown; }
-
  protected:
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
@@ -196,12 +161,55 @@ class Output {
   PixelFormat format_;
 };
 
-// The device at `where`, opened: an fbdev device (or virtual framebuffer)
-// or a DRM card. Null, with the reason in `why`, when it cannot be used.
+// A device that other processes watch (fbview, fbvnc) and keep pictures
+// of: a virtual framebuffer, whose last picture is kept beside its file
+// (PATH.last) when the display goes back to the console, for fbshot and
+// fbview to show after the program.
+class Watched {
+ public:
+  virtual ~Watched() = default;
+  // Keeps the picture the device shows now; false with the reason in `why`.
+  virtual bool keep_last_picture(std::string& why) = 0;
+  // A graphics mode is shown again: the kept picture is no longer the last.
+  virtual void forget_last_picture() = 0;
+  // Tells the watchers whether the device shows a program's picture now or
+  // the console's. Async-signal-safe.
+  virtual void say_picture(bool shown) = 0;
+};
+
+// The device as it was opened: what every kind answers, and the jobs it
+// has (null where it has not that one).
+class Output {
+ public:
+  virtual ~Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // The descriptor of the library's handle on the device (the screen
+  // record's fbfd after start-up and every mode switch).
+  virtual int handle() const = 0;
+  // The geometry found when the device was opened.
+  virtual Geometry boot() const = 0;
+  // Blanks the display or lights it again (FBIOBLANK, or the connector's
+  // DPMS), whatever descriptor the application names.
+  virtual int blank(int fd, int how) = 0;
+
+  Direct* const direct;
+  Scanout* const scanout;
+  Watched* const watched;
+
+ protected:
+  Output(Direct* d, Scanout* s, Watched* w) : direct(d), scanout(s), watched(w) {}
+};
+
+// The device at `where`, opened by the backend of its kind. Null, with the
+// reason in `why`, when it cannot be used.
 std::unique_ptr<Output> open_output(const fbdev::Location& where, char* why, std::size_t why_bytes);
 
-// The two kinds.
+// The backends, one a kind (output.cpp lists them).
 std::unique_ptr<Output> open_fbdev(const fbdev::Location& where, char* why, std::size_t why_bytes);
+std::unique_ptr<Output> open_virtual(const fbdev::Location& where, char* why,
+                                     std::size_t why_bytes);
 std::unique_ptr<Output> open_drm(const fbdev::Location& where, char* why, std::size_t why_bytes);
 
 }  // namespace fbrt::display

@@ -154,9 +154,9 @@ bool make_buffer(int fd, std::uint32_t w, std::uint32_t h, Buffer& b, std::uint3
   return true;
 }
 
-class DrmOutput final : public Output {
+class DrmOutput final : public Scanout, public Output {
  public:
-  DrmOutput(int fd, const Choice& ch) : fd_(fd), ch_(ch) {
+  DrmOutput(int fd, const Choice& ch) : Output(nullptr, this, nullptr), fd_(fd), ch_(ch) {
     width_ = ch.mode.hdisplay;
     height_ = ch.mode.vdisplay;
     format_ = kXrgb8888;
@@ -182,8 +182,9 @@ class DrmOutput final : public Output {
 
   int handle() const override { return fd_; }
   Geometry boot() const override { return {width_, height_, 32, width_ * 4}; }
-  bool can_present() const override { return true; }
+  // The buffers are made when the card is opened, and go with it.
   bool open_frames(char*, std::size_t) override { return true; }
+  void close_frames() override {}
   unsigned frames() const override { return count_; }
 
   void settle() override {

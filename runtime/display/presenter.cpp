@@ -74,7 +74,7 @@ struct State {
 
   // The thread's own.
   pthread_t thread{};
-  display::Output* out = nullptr;
+  display::Scanout* out = nullptr;
   Source src;
   std::optional<Converter> conv;
   PageCopy copy;
@@ -336,7 +336,7 @@ void* run(void*) {
 
 // The thread's memory, made before it starts: the converter, the copy and
 // the row flags. False when the memory cannot be had.
-bool prepare(State& s, display::Output& out, const Source& source) {
+bool prepare(State& s, display::Scanout& out, const Source& source) {
   try {
     s.conv.emplace(source.width, source.height, source.bytes_per_pixel, out.format(), out.width(),
                    out.height());
@@ -355,7 +355,7 @@ bool prepare(State& s, display::Output& out, const Source& source) {
 
 }  // namespace
 
-bool start(display::Output& out, const Source& source, std::uint32_t first_row, bool paused) {
+bool start(display::Scanout& out, const Source& source, std::uint32_t first_row, bool paused) {
   State& s = state();
   stop(Last::drop);
   if (!prepare(s, out, source)) {

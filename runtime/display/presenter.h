@@ -42,7 +42,7 @@ struct Source {
 // shown page), the whole display at once, or with `paused` only after
 // resume(). False (errno set: ENOMEM when its memory cannot be had, or why
 // the thread cannot start) when it cannot.
-bool start(display::Output& out, const Source& source, std::uint32_t first_row, bool paused);
+bool start(display::Scanout& out, const Source& source, std::uint32_t first_row, bool paused);
 
 // Ends the thread. With Last::present everything drawn until the call is on
 // the display first.

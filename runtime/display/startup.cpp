@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/dseg.h"
 #include "core/window.h"
 #include "display/display.h"
 #include "display/state.h"
@@ -15,27 +14,22 @@ namespace {
 
 // Opens the device at `where` and gives the start-up screen; false (the
 // reason in `why`) when it cannot be used.
-bool start_on(const fbdev::Location& where, DrawableBytes drawable, Mapped& screen, char* why,
+bool start_on(const fbdev::Location& where, DrawableBytes drawable, Started& started, char* why,
               std::size_t why_bytes) {
-  State& s = state();
   fbdev::select(where);
   std::unique_ptr<Output> out = open_output(where, why, why_bytes);
   if (!out) return false;
   const Geometry g = out->boot();
-  why[0] = 0;
   Mapped own;
-  const bool mapped = out->map_boot(window::map_shared, drawable, own, why, why_bytes);
-  if (!mapped && why[0] != 0) return false;
-  s.owned = std::move(out);
-  s.out.store(s.owned.get());
-  dseg.fbfd = s.owned->handle();
-  dseg.bytesPerLine = g.line_bytes;
-  dseg.scrwidth = dseg.scrwidth0 = g.width;
-  dseg.scrheight = dseg.scrheight0 = dseg.scrheight2 = g.height;
-  dseg.scrdepth = dseg.scrdepth0 = g.bits;
+  if (out->direct && !out->direct->map_boot(window::map_shared, drawable, own, why, why_bytes))
+    return false;
+  started.geometry = g;
+  started.handle = out->handle();
+  state().out.store(out.release());
   // A device with no screen of its own to give (a DRM card) has an
   // emulated one of its size, shown from the first mode switch on.
-  screen = mapped ? own : start_emulated(g.width, g.height);
+  Mapped& screen = started.screen;
+  screen = own.fb != 0 ? own : start_emulated(g.width, g.height);
   if (screen.fb == 0) screen.bytes = std::size_t{g.width} * g.height * (g.bits / 8);
   return true;
 }
@@ -74,31 +68,34 @@ void say_where_drawn() {
 
 }  // namespace
 
-Mapped start(DrawableBytes drawable) {
+Started start(DrawableBytes drawable, const Geometry& otherwise) {
   close();
   Messages& m = state().said;
   const fbdev::Location where = fbdev::locate();
   char why[256] = {};
-  Mapped screen;
-  if (start_on(where, drawable, screen, why, sizeof why)) {
+  Started started;
+  if (start_on(where, drawable, started, why, sizeof why)) {
     m.on_per_user_file = where.owner_only;
-    return screen;
+    return started;
   }
   const fbdev::Location fallback = fbdev::default_virtual_location();
   char unused[256];
   if (std::strcmp(where.path, fallback.path) != 0 &&
-      start_on(fallback, drawable, screen, unused, sizeof unused)) {
+      start_on(fallback, drawable, started, unused, sizeof unused)) {
     std::snprintf(m.framebuffer_problem, sizeof m.framebuffer_problem,
                   "The framebuffer %s %s; the screen was drawn into the virtual framebuffer %s "
                   "instead.\n",
                   where.path, why, fallback.path);
-    return screen;
+    return started;
   }
   // Nothing can be mapped: the run goes on, drawing into memory nobody sees.
   std::snprintf(m.framebuffer_problem, sizeof m.framebuffer_problem,
                 "The framebuffer %s %s; nothing was shown.\n", where.path, why);
-  const std::uint64_t bytes = drawable(dseg.scrwidth, dseg.scrheight, dseg.scrdepth);
-  return {0, static_cast<std::size_t>(bytes > SIZE_MAX ? SIZE_MAX : bytes), 0};
+  const std::uint64_t bytes = drawable(otherwise.width, otherwise.height, otherwise.bits);
+  started = Started{};
+  started.screen.bytes = static_cast<std::size_t>(bytes > SIZE_MAX ? SIZE_MAX : bytes);
+  started.geometry = otherwise;
+  return started;
 }
 
 void report() {

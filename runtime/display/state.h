@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "display/output.h"
 
@@ -47,8 +46,8 @@ struct LastPicture {
 };
 
 struct State {
-  std::unique_ptr<Output> owned;
-  // The same, for signal handlers.
+  // The device, owned here alone: made at start-up, deleted by close().
+  // Atomic, since a signal handler may read it at any moment.
   std::atomic<Output*> out{nullptr};
   Emulated screen;
   // The picture of an emulated screen is the display's: the console is in
@@ -67,9 +66,5 @@ State& state();
 // The start-up screen of a device with none of its own to give: an
 // emulated screen of its size at 32 bits, one page, not shown.
 Mapped start_emulated(std::uint32_t width, std::uint32_t height);
-
-// Makes the console's graphics mode and the display the picture's, once a
-// picture is to be shown (hand_over.cpp).
-void take_console();
 
 }  // namespace fbrt::display

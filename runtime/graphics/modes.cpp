@@ -104,6 +104,7 @@ void set_geometry(std::int32_t width, std::int32_t height, std::int32_t depth, d
   dseg.xoff = dseg.yoff = dseg.grays = 0;
 
   const display::ModeSet set = display::set_mode(dseg.scrwidth, dseg.scrheight, bytes, show);
+  dseg.fbfd = dseg.palfbfd = set.handle;
   if (set.set_failed) message("Error setting variable information.");
   if (set.fix_failed) message("Error reading fixed information.");
   if (set.screen.fb == 0) message("Failed to mmap.");
