@@ -140,19 +140,39 @@ int main(int argc, char** argv) {
               static_cast<double>(s1.run_ns - s0.run_ns) / 1e6 / wall,
               static_cast<double>(s1.slices - s0.slices) / wall);
 
-  const Kind kinds[] = {Kind::point, Kind::erase, Kind::row, Kind::block, Kind::glyph};
-  const char* names[] = {"one point (intr41)", "erasing that point", "a one-row rule (intr42)",
-                         "an 8-row block", "a glyph of the 8x16 font"};
-  Result results[5];
+  struct Change {
+    Kind kind;
+    bool after_hidden;  // 50 ms after a point on the page not shown
+    const char* name;
+  };
+  const Change changes[] = {
+      {Kind::point, false, "one point (intr41)"},
+      {Kind::erase, false, "erasing that point"},
+      {Kind::row, false, "a one-row rule (intr42)"},
+      {Kind::block, false, "an 8-row block"},
+      {Kind::glyph, false, "a glyph of the 8x16 font"},
+      {Kind::point, true, "a point after one on page 1"},
+      {Kind::stored, false, "a byte stored through fbrt::ptr"},
+  };
+  constexpr int kChanges = sizeof changes / sizeof changes[0];
+  Result results[kChanges];
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> pause_ms(150, 400);
   int index[128] = {};
+  int erased = 0;  // the point the erasure takes away
   for (int r = 0; r < rounds; ++r) {
-    for (int k = 0; k < 5; ++k) {
-      const Kind kind = kinds[k];
-      const int i = kind == Kind::erase ? index['p'] - 1 : index[static_cast<int>(kind)]++;
+    for (int k = 0; k < kChanges; ++k) {
+      const Kind kind = changes[k].kind;
+      const int i = kind == Kind::erase ? erased : index[static_cast<int>(kind)]++;
+      if (kind == Kind::point && !changes[k].after_hidden) erased = i;
       const latency::Spot w = latency::watched(kind, latency::spot(kind, i));
       std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+      if (changes[k].after_hidden) {
+        const char hidden = static_cast<char>(Kind::hidden);
+        ++index[static_cast<int>(Kind::hidden)];
+        if (write(master, &hidden, 1) != 1) return fail("cannot type");
+        std::this_thread::sleep_for(50ms);
+      }
       const std::uint32_t before = d.at(w);
       const char key = static_cast<char>(kind);
       const auto start = Clock::now();
@@ -186,10 +206,10 @@ int main(int argc, char** argv) {
       "change drawn into a still picture     median ms  worst ms  (of %d; a frame is "
       "16.7 ms)\n",
       rounds);
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kChanges; ++k) {
     const Result& res = results[k];
     const double worst = res.ms.empty() ? 0 : *std::max_element(res.ms.begin(), res.ms.end());
-    std::printf("%-36s  %9.1f  %8.1f", names[k], median(res.ms), worst);
+    std::printf("%-36s  %9.1f  %8.1f", changes[k].name, median(res.ms), worst);
     if (res.missed) std::printf("  (%d not shown within 3 s)", res.missed);
     std::printf("\n");
   }

@@ -1,9 +1,11 @@
 // The latency program: mode 0x101, then one change drawn for each key the
 // driver types ('p' a point, 'e' that point erased, 'r' a one-row rule of 41
-// pixels, 'b' an 8x16 block, 'g' a glyph of the 8x16 font), until 'q'. A
-// change always alters the pixel the driver watches: it is drawn in white,
-// or in light red where white already is.
+// pixels, 'b' an 8x16 block, 'g' a glyph of the 8x16 font, 's' a byte stored
+// through fbrt::ptr, which records nothing, 'h' a point on the page not
+// shown), until 'q'. A change always alters the pixel the driver watches:
+// it is drawn in white, or in light red where white already is.
 #include <fbrt/intrinsics.h>
+#include <fbrt/records.h>
 
 #include "spots.h"
 
@@ -38,6 +40,13 @@ void draw(Kind k, std::int32_t i) {
       intr69(c);
       intr43(s.x, s.y);
       intr8(6, 219);
+      return;
+    case Kind::stored:
+      *fbrt::ptr<std::uint8_t>(fbrt::screen_record().framebuf + static_cast<fbrt::Addr>(s.y * 640 + s.x)) =
+          static_cast<std::uint8_t>(c);
+      return;
+    case Kind::hidden:
+      intr41(s.x, s.y, c);
       return;
   }
 }

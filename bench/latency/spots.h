@@ -8,7 +8,17 @@
 
 namespace latency {
 
-enum class Kind : char { point = 'p', erase = 'e', row = 'r', block = 'b', glyph = 'g' };
+// `hidden` is a point on the page not shown (page 1), in the band of the
+// stored bytes, drawn 50 ms before the stored byte that the driver times.
+enum class Kind : char {
+  point = 'p',
+  erase = 'e',
+  row = 'r',
+  block = 'b',
+  glyph = 'g',
+  stored = 's',
+  hidden = 'h'
+};
 
 struct Spot {
   std::int32_t x = 0, y = 0;
@@ -26,6 +36,10 @@ inline Spot spot(Kind k, std::int32_t i) {
       return {x, 112 + y};
     case Kind::block:
       return {x, 208 + y};
+    case Kind::stored:
+      return {x, 400 + y % 64};
+    case Kind::hidden:
+      return {x, 480 + 400 + y % 64};
     case Kind::glyph:
       break;
   }

@@ -377,9 +377,9 @@ std::uint32_t Converter::source_row(std::uint32_t y) const {
   return static_cast<std::uint32_t>(std::uint64_t{y} * height_ / placement_.height);
 }
 
-Converter::Written Converter::write(const std::uint8_t* source, const std::uint8_t* marked,
-                                    const std::uint8_t* also, std::uint8_t* frame,
-                                    std::uint32_t line, const std::atomic<int>& halt) const {
+Converter::Written Converter::write(const std::uint8_t* source, RowFilter filter,
+                                    std::uint8_t* frame, std::uint32_t line,
+                                    const std::atomic<int>& halt) const {
   Written w;
   w.top = placement_.height;
   const std::size_t row_bytes = source_row_bytes(), picture = picture_row_bytes();
@@ -390,13 +390,19 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
   // at 1x and below store whole vectors in order as the copy does, and
   // write the display row themselves (direct_rows_).
   std::uint32_t made_from = height_;
+  std::uint32_t asked = height_;
+  bool wanted = false;
   for (std::uint32_t y = 0; y < placement_.height; ++y) {
     const std::uint32_t sy = source_row(y);
-    if (marked && !marked[sy] && !(also && also[sy])) continue;
-    if (halt.load(std::memory_order_relaxed) != 0) {
-      w.complete = false;
-      break;
+    if (sy != asked) {
+      if (halt.load(std::memory_order_relaxed) != 0) {
+        w.complete = false;
+        break;
+      }
+      asked = sy;
+      wanted = !filter.want || filter.want(filter.ctx, sy);
     }
+    if (!wanted) continue;
     std::uint8_t* dst = frame + std::size_t{placement_.top + y} * line +
                         std::size_t{placement_.left} * device_.bytes_per_pixel;
     if (both_rows_ && y + 1 < placement_.height) {
@@ -426,6 +432,21 @@ Converter::Written Converter::write(const std::uint8_t* source, const std::uint8
   w.top += placement_.top;
   w.bottom += placement_.top;
   return w;
+}
+
+Converter::Written Converter::write(const std::uint8_t* source, const std::uint8_t* marked,
+                                    const std::uint8_t* also, std::uint8_t* frame,
+                                    std::uint32_t line, const std::atomic<int>& halt) const {
+  struct Marks {
+    const std::uint8_t* marked;
+    const std::uint8_t* also;
+  } marks{marked, also};
+  const RowFilter filter{[](void* ctx, std::uint32_t y) {
+                           const Marks& m = *static_cast<const Marks*>(ctx);
+                           return m.marked[y] != 0 || (m.also && m.also[y] != 0);
+                         },
+                         &marks};
+  return write(source, marked ? filter : RowFilter{}, frame, line, halt);
 }
 
 template <std::size_t N, class Pixel>

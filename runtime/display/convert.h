@@ -70,15 +70,27 @@ class Converter {
   // [0, placement().height).
   std::uint32_t source_row(std::uint32_t y) const;
 
+  // Which source rows a frame converts: `want(ctx, y)` is asked once for
+  // each source row y that the picture shows, in order, just before the row
+  // would be converted (so that it can bring the row up to date first, and
+  // the row is in the processor's cache when it is converted).
+  struct RowFilter {
+    bool (*want)(void* ctx, std::uint32_t row) = nullptr;
+    void* ctx = nullptr;
+  };
+
   // Writes into `frame` (display rows `line` bytes apart) every picture row
-  // whose source row of `source` is marked in `marked` or `also` (each one
-  // flag a source row; a null `marked` marks them all). Stops when `halt`
-  // is no longer 0, before the next row.
+  // whose source row of `source` the filter wants. Stops when `halt` is no
+  // longer 0, before the next source row.
   struct Written {
     std::uint32_t top = 0;  // display rows [top, bottom) written
     std::uint32_t bottom = 0;
     bool complete = true;
   };
+  Written write(const std::uint8_t* source, RowFilter filter, std::uint8_t* frame,
+                std::uint32_t line, const std::atomic<int>& halt) const;
+  // The same for the source rows marked in `marked` or `also` (each one
+  // flag a source row; a null `marked` marks them all).
   Written write(const std::uint8_t* source, const std::uint8_t* marked, const std::uint8_t* also,
                 std::uint8_t* frame, std::uint32_t line, const std::atomic<int>& halt) const;
 

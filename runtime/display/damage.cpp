@@ -107,6 +107,21 @@ void take_pages() {
   }
 }
 
+bool clear() {
+  detail::ScreenChanges& c = screen_changes;
+  if (tracked.row_bytes == 0) return false;
+  bool any = false;
+  const auto drop = [&any](std::atomic<std::uint8_t>& f) {
+    if (f.load(std::memory_order_relaxed) == 0) return;
+    f.store(0, std::memory_order_relaxed);
+    any = true;
+  };
+  const std::uint32_t pages = (c.bytes + kPageBytes - 1) / kPageBytes;
+  for (std::uint32_t p = 0; p < pages; ++p) drop(c.page[p]);
+  for (std::uint32_t y = 0; y <= c.rows; ++y) drop(c.row[y]);
+  return any;
+}
+
 }  // namespace damage
 
 }  // namespace fbrt

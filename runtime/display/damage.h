@@ -5,21 +5,19 @@
 #include <fbrt/memory.h>
 #include <fbrt/screen_changes.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fbrt::damage {
 
-// Rows [top, top + count) changed.
+// Rows [top, top + count) changed: detail::changed_row for each, the rows
+// past the screen's last one marked once.
 inline void rows(std::uint32_t top, std::uint32_t count) {
-  detail::ScreenChanges& c = detail::screen_changes;
-  const std::uint64_t end = std::uint64_t{top} + count;
-  if (count == 0 || top >= c.rows) {
-    if (count != 0) c.row[c.rows].store(1, std::memory_order_relaxed);
-    return;
-  }
-  const std::uint32_t last = end > c.rows ? c.rows : static_cast<std::uint32_t>(end);
-  for (std::uint32_t y = top; y < last; ++y) c.row[y].store(1, std::memory_order_relaxed);
-  detail::wake_if_asleep();
+  const std::uint32_t screen = detail::screen_changes.rows;
+  if (count == 0) return;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{top} + count, screen);
+  if (top >= screen) return detail::changed_row(top);
+  for (std::uint32_t y = top; y < end; ++y) detail::changed_row(y);
 }
 
 // Bytes [a, a + n) of application memory changed, wherever they are.
@@ -34,7 +32,14 @@ void untrack();
 // The presenter's side. Takes the flag of row `y` (clearing it), and of
 // every row that a changed page of memory holds.
 bool take_row(std::uint32_t y);
+// Whether row `y` is marked now (the flag stays).
+inline bool marked(std::uint32_t y) {
+  const detail::ScreenChanges& c = detail::screen_changes;
+  return y < c.rows && c.row[y].load(std::memory_order_relaxed) != 0;
+}
 // Moves the page flags onto the rows they hold.
 void take_pages();
+// Every flag taken, and dropped: whether any was set.
+bool clear();
 
 }  // namespace fbrt::damage

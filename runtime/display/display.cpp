@@ -17,6 +17,7 @@
 #include "platform/checked_size.h"
 #include "platform/mappings.h"
 #include "platform/signals.h"
+#include "platform/ticks.h"
 
 namespace fbrt::display {
 
@@ -129,7 +130,7 @@ void before_change(Show next) {
   if (!last.graphics_shown) return;
   last.graphics_shown = false;
   // An emulated screen is on the device as the presenter showed it last.
-  if (s.screen.active && s.shown.load()) present::wait_next();
+  if (s.screen.active && s.shown.load()) present::flush();
   // Reading and writing the picture takes memory, which may not be there.
   try {
     std::string error;
@@ -249,9 +250,23 @@ int set_colours(int fd, const fb_cmap& cmap) {
 
 int wait_retrace(int fd) {
   State& s = state();
-  if (s.screen.active) return present::wait_next() ? 0 : -1;
+  if (s.screen.active) {
+    // The presenter's next frame; where none runs (a screen nobody shows,
+    // as a DRM card's start-up screen) a stand-in's.
+    if (present::running()) return present::wait_frame() ? 0 : -1;
+    ticks::sleep_to_next_tick();
+    return 0;
+  }
   Direct* d = direct_or_refuse(EBADF);
-  return d ? d->wait_vsync(fd) : -1;
+  const int r = d ? d->wait_vsync(fd) : -1;
+  // A device without a vertical blank to wait for still keeps a display's
+  // pace; what it answered stays the program's.
+  if (r != 0) {
+    const int err = errno;
+    ticks::sleep_to_next_tick();
+    errno = err;
+  }
+  return r;
 }
 
 int blank(int fd, int how) {

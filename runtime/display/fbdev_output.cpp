@@ -85,10 +85,12 @@ bool FbdevOutput::map_boot(fbdev::Place place, DrawableBytes drawable, Mapped& s
   // pixels (two bytes from 9 to 15 bits) and the device's memory holds them.
   const std::uint64_t claimed = std::uint64_t{v.xres} * v.yres * (v.bits_per_pixel / 8);
   const std::uint64_t bytes = std::max(
-      claimed, std::min<std::uint64_t>(drawable(v.xres, v.yres, v.bits_per_pixel), boot_fix_.smem_len));
+      claimed,
+      std::min<std::uint64_t>(drawable(v.xres, v.yres, v.bits_per_pixel), boot_fix_.smem_len));
   if (bytes == 0) {
-    std::snprintf(why, why_bytes, "reports %ux%u at %u bits per pixel, which holds no pixels to map",
-                  v.xres, v.yres, v.bits_per_pixel);
+    std::snprintf(why, why_bytes,
+                  "reports %ux%u at %u bits per pixel, which holds no pixels to map", v.xres,
+                  v.yres, v.bits_per_pixel);
     return false;
   }
   // A screen larger than the host's address space (a 32-bit host) is

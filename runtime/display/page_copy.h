@@ -17,6 +17,10 @@ class PageCopy {
   // Whether row `y` of `page` differs from the copy; the copy takes it when
   // it does.
   bool update(const std::uint8_t* page, std::uint32_t y);
+  // Whether row `y` of `page` is the copy's.
+  bool same(const std::uint8_t* page, std::uint32_t y) const;
+  // The copy takes row `y` of `page`.
+  void take(const std::uint8_t* page, std::uint32_t y);
   // The whole page copied.
   void take_all(const std::uint8_t* page);
 

@@ -1,88 +1,97 @@
 #include "display/presenter.h"
 
-#include <linux/futex.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <new>
-#include <optional>
-#include <vector>
 
 #include "display/damage.h"
-#include "display/page_copy.h"
+#include "display/frame_pass.h"
+#include "display/write_watch.h"
 #include "platform/signals.h"
+#include "platform/ticks.h"
 
 namespace fbrt::present {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFrame = std::chrono::microseconds(16'667);  // 60 a second at most
-std::atomic<int> full_compare_ms{kFullCompareMs};
+constexpr std::int64_t kMsNs = 1'000'000;
 // A vertical blank that comes sooner than this, or later, is not a display's
 // retrace (a driver without one returns at once or times out).
-constexpr auto kVblankMin = std::chrono::milliseconds(4);
-constexpr auto kVblankMax = std::chrono::milliseconds(45);
-constexpr long kHaltWaitNs = 100'000'000;
-constexpr auto kAnswerWait = std::chrono::seconds(5);
+constexpr std::int64_t kVblankMinNs = 4 * kMsNs;
+constexpr std::int64_t kVblankMaxNs = 45 * kMsNs;
+constexpr std::int64_t kHaltWaitNs = 100 * kMsNs;
+constexpr std::int64_t kAnswerWaitNs = 5000 * kMsNs;
+constexpr std::int64_t kPausedLookNs = 1000 * kMsNs;
+
+std::atomic<int> full_compare_ms{kFullCompareMs};
+std::atomic<bool> write_watch{true};
 
 enum Halt : int { presenting = 0, paused = 1, ended = 2 };
 
-// What the application asks for, handed over under the lock.
-struct Requests {
-  std::uint32_t first_row = 0;
-  bool page = false;
-  bool palette_changed = false;
-  bool compare_all = false;
-  bool quit = false;
-  std::uint64_t started = 0;
-  std::uint64_t done = 0;
+// The palette registers, written by the application's thread and read by
+// the presenter between frames. A count that is odd while they change lets
+// the presenter take a whole change or wait for the next frame, never
+// waiting for the application, whose thread a signal handler may have
+// interrupted in the middle of a change.
+struct Registers {
+  std::atomic<std::uint32_t> sequence{0};
+  std::atomic<std::uint16_t> red[256] = {}, green[256] = {}, blue[256] = {};
 };
 
-// How deeply the thread sleeps between frames. A still picture is looked at
-// for one more frame after the library announces it sleeps (a change drawn
-// just before the announcement may reach memory after it), and then only
-// when woken or for the full comparison.
+// What the application asks for. Lock-free throughout: a signal handler
+// that ends the process asks for a last frame while the application's
+// thread may be halfway through asking for one itself.
+struct Requests {
+  std::atomic<std::uint32_t> first_row{0};
+  std::atomic<bool> page{false};
+  std::atomic<bool> palette{false};
+  std::atomic<bool> flush{false};  // everything drawn, at once
+  std::atomic<bool> paced{false};  // everything drawn, at the display's next frame
+  std::atomic<bool> quit{false};
+  // A request that cannot wait for the display's next frame.
+  std::atomic<bool> urgent{false};
+  // Frames begun and finished; the application sleeps on `done`.
+  std::atomic<std::uint32_t> started{0};
+  std::atomic<std::uint32_t> done{0};
+};
+
+// How deeply the thread sleeps between frames. A quiet frame announces the
+// sleep (the page is write-protected, or the first change drawing records
+// wakes the thread), and the next one looks once more before the thread
+// sleeps: a store made just before the announcement may reach memory after
+// it.
 enum class Rest { awake, announced, asleep };
 
-struct State {
-  std::mutex mu;
-  std::condition_variable presented;
-  Requests req;
-  Palette registers;  // written under the lock
+// What the thread works with: made before it starts, its own while it runs.
+struct Job {
+  display::Scanout* out = nullptr;
+  Source src;
+  FramePass pass;
+  std::uint32_t first_row = 0;
+  unsigned clear_frames = 0;
+};
 
+struct State {
+  Requests req;
+  Registers registers;
   // Shared with signal handlers: lock-free atomics only.
   std::atomic<int> halted{presenting};
   std::atomic<bool> busy{false};
   std::atomic<bool> again{false};
   std::atomic<bool> live{false};
-  // Counts the requests; the thread sleeps on it as a futex, which a
-  // request (also from a signal handler) wakes.
+  // Counts the wake-ups; the thread sleeps on it, which a request (also
+  // from a signal handler) wakes.
   std::atomic<std::uint32_t> wake_word{0};
   std::atomic<std::uint64_t> looks{0};
   std::atomic<std::uint64_t> frames{0};
   std::atomic<bool> asleep{false};
-
-  // The thread's own.
+  std::atomic<bool> watched{false};
   pthread_t thread{};
-  display::Scanout* out = nullptr;
-  Source src;
-  std::optional<Converter> conv;
-  PageCopy copy;
-  std::vector<std::uint8_t> changed;  // rows of the page presented this frame
-  std::vector<std::uint8_t> before;   // rows written into the other frame last time
-  std::vector<std::uint8_t> recheck;  // rows changed last frame, looked at once more
-  std::uint32_t first_row = 0;
-  unsigned clear_frames = 0;
+  Job job;
 };
 
 // Never destroyed, and not on the heap: a signal handler may look at it at
@@ -94,263 +103,296 @@ State& state() {
   return s;
 }
 
-void wake(State& s) {
+// Async-signal-safe.
+void wake(State& s, bool urgent) {
+  if (urgent) s.req.urgent.store(true);
   s.wake_word.fetch_add(1);
-  syscall(SYS_futex, &s.wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  ticks::wake(s.wake_word);
 }
 
-bool woken(const State& s, std::uint32_t seen) { return s.wake_word.load() != seen; }
+void woken_by_store() { wake(state(), true); }
 
-// Sleeps for `d` (for good with a negative one) unless a request came after
-// `seen` was read, or comes.
-void sleep_for(State& s, std::uint32_t seen, std::chrono::nanoseconds d) {
-  const timespec t{static_cast<time_t>(d.count() / 1'000'000'000),
-                   static_cast<long>(d.count() % 1'000'000'000)};
-  syscall(SYS_futex, &s.wake_word, FUTEX_WAIT_PRIVATE, seen, d.count() < 0 ? nullptr : &t, nullptr,
-          0);
+// Sleeps until woken, or until `deadline_ns` (never, when negative).
+void sleep_until_woken(State& s, std::int64_t deadline_ns) {
+  const std::uint32_t seen = s.wake_word.load();
+  if (s.req.urgent.load() || s.req.quit.load()) return;
+  ticks::wait(s.wake_word, seen, deadline_ns);
 }
 
-bool real_vblank(State& s) {
+// Whether the display's vertical blank paces the frames: a display
+// without one answers at once, or fails.
+bool real_vblank(display::Scanout& out) {
   for (int i = 0; i < 3; ++i) {
-    const auto t0 = Clock::now();
-    if (!s.out->wait_vblank()) return false;
-    const auto took = Clock::now() - t0;
-    if (took < kVblankMin || took > kVblankMax) return false;
+    const std::int64_t t0 = ticks::now_ns();
+    if (!out.wait_vblank()) return false;
+    const std::int64_t took = ticks::now_ns() - t0;
+    if (took < kVblankMinNs || took > kVblankMaxNs) return false;
   }
   return true;
 }
 
-// Which rows of the shown page a frame looks at.
-enum class Look { changed, all, everything };
+// Waits for the display's `frames`-th next frame: its vertical blank, or a
+// sixtieth of a second on the stand-in's deadlines. A request that cannot
+// wait cuts the wait short.
+void wait_next_frame(State& s, bool vblank, unsigned frames) {
+  if (vblank) {
+    for (unsigned i = 0; i < frames && !s.req.urgent.load(); ++i) s.job.out->wait_vblank();
+    s.req.urgent.store(false);
+    return;
+  }
+  const std::int64_t deadline = ticks::next_tick(ticks::now_ns(), ticks::kStandInPeriodNs) +
+                                std::int64_t{frames - 1} * ticks::kStandInPeriodNs;
+  while (!s.req.urgent.exchange(false) && !s.req.quit.load() && ticks::now_ns() < deadline)
+    sleep_until_woken(s, deadline);
+}
+
+std::int64_t full_compare_period_ns() {
+  const int ms = full_compare_ms.load();
+  return ms > 0 ? ms * kMsNs : -1;
+}
+
+// Waits for the moment of the next frame, `frames` frames on.
+void wait_for_frame(State& s, bool vblank, Rest rest, unsigned frames, std::int64_t next_full) {
+  if (s.halted.load() != presenting) {
+    // Nothing is shown; a wait for the retrace still keeps the display's
+    // pace, on the stand-in's deadlines.
+    if (s.req.paced.load())
+      sleep_until_woken(s, ticks::next_tick(ticks::now_ns(), ticks::kStandInPeriodNs));
+    else
+      sleep_until_woken(s, ticks::now_ns() + kPausedLookNs);
+    s.req.urgent.store(false);
+    return;
+  }
+  if (rest == Rest::asleep) {
+    // Watched by the page's protection, the sleep needs no timer.
+    const std::int64_t deadline = s.watched.load() ? -1 : next_full;
+    while (!s.req.urgent.load() && !s.req.paced.load() && !s.req.quit.load() &&
+           (deadline < 0 || ticks::now_ns() < deadline))
+      sleep_until_woken(s, deadline);
+    // A change, a page flip or a palette is shown at once; a wait for the
+    // retrace, at the display's next frame.
+    if (s.req.urgent.exchange(false) || !s.req.paced.load()) return;
+    frames = 1;
+  }
+  // A wait for the retrace is served at the display's very next frame.
+  wait_next_frame(s, vblank, s.req.paced.load() ? 1 : frames);
+}
+
+// Takes the palette when no change of it is under way; false otherwise.
+bool take_registers(const Registers& r, Palette& p) {
+  const std::uint32_t before = r.sequence.load();
+  if (before % 2 != 0) return false;
+  for (int i = 0; i < 256; ++i) {
+    p.red[i] = r.red[i].load(std::memory_order_relaxed);
+    p.green[i] = r.green[i].load(std::memory_order_relaxed);
+    p.blue[i] = r.blue[i].load(std::memory_order_relaxed);
+  }
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return r.sequence.load(std::memory_order_relaxed) == before;
+}
+
+// What a frame looks at: nothing, where the page is write-protected and no
+// store faulted (nothing can differ); the rows that differ from what is
+// shown; or everything again.
+enum class Look { nothing, changed, everything };
 
 struct Frame {
-  bool drawn = false;    // something was recorded, or is looked at again
-  bool changed = false;  // something differed from what is shown
+  bool drawn = false;    // drawing recorded changes since the last look
+  bool changed = false;  // something differed from what was shown
   bool halted = false;   // the frame was cut short
 };
 
-// Marks in s.changed the rows of the shown page that differ from the copy
-// and are to be looked at: the rows drawing recorded, the ones it recorded
-// a frame ago (a store may reach memory after its record), or all. Returns
-// whether there was any such row. Records of rows outside the shown page
-// are dropped: a page flip compares everything.
-bool look(State& s, const std::uint8_t* page, Look how) {
-  std::fill(s.changed.begin(), s.changed.end(), 0);
-  damage::take_pages();
-  bool drawn = false;
-  const std::uint32_t rows = s.src.height;
-  const std::uint32_t all_rows = rows * s.src.pages;
-  for (std::uint32_t y = 0; y < all_rows; ++y) {
-    const bool marked = damage::take_row(y);
-    if (y < s.first_row || y >= s.first_row + rows) continue;
-    const std::uint32_t r = y - s.first_row;
-    const bool looked_again = s.recheck[r] != 0;
-    s.recheck[r] = marked;
-    drawn = drawn || marked || looked_again;
-    if (how == Look::everything) continue;
-    if ((marked || looked_again || how == Look::all) && s.copy.update(page, r)) s.changed[r] = 1;
-  }
-  if (how == Look::everything) {
-    s.copy.take_all(page);
-    std::fill(s.changed.begin(), s.changed.end(), 1);
-  }
-  return drawn;
+const std::uint8_t* shown_page(const Job& j) {
+  return j.src.pixels + std::size_t{j.first_row} * j.src.width * j.src.bytes_per_pixel;
 }
 
-// One frame: the rows that differ from the last presented copy, converted
-// from that copy into the display.
 Frame present_frame(State& s, Look how) {
-  const Converter& c = *s.conv;
-  const std::uint8_t* page = s.src.pixels + std::size_t{s.first_row} * c.source_row_bytes();
+  Job& j = s.job;
   Frame f;
-  f.drawn = look(s, page, how);
-  const bool any = std::find(s.changed.begin(), s.changed.end(), 1) != s.changed.end();
-  f.changed = any;
-  const bool two = s.out->frames() == 2;
-  const bool old = two && std::find(s.before.begin(), s.before.end(), 1) != s.before.end();
-  if (!any && !old && s.clear_frames == 0) return f;
-
-  std::uint8_t* frame = s.out->frame();
-  const std::uint32_t line = s.out->line_bytes();
-  const bool cleared = s.clear_frames > 0;
+  if (how == Look::nothing) return f;
+  // Drawing's records say only that the program draws; the rows are
+  // compared all the same. The next record of a row is the first again,
+  // which looks whether the thread sleeps.
+  f.drawn = damage::clear();
+  std::uint8_t* frame = j.out->frame();
+  const std::uint32_t line = j.out->line_bytes();
+  const bool cleared = j.clear_frames > 0;
   if (cleared) {
-    std::memset(frame, 0, std::size_t{line} * s.out->height());
-    --s.clear_frames;
+    std::memset(frame, 0, std::size_t{line} * j.out->height());
+    --j.clear_frames;
+    how = Look::everything;
   }
-  const Converter::Written w = c.write(s.copy.data(), s.changed.data(),
-                                       two ? s.before.data() : nullptr, frame, line, s.halted);
-  if (!w.complete) {
+  // A row of the shown page recorded since the flags were dropped above.
+  const FramePass::Drawing drawing{
+      [](void* first_row, std::uint32_t row) {
+        return damage::marked(*static_cast<const std::uint32_t*>(first_row) + row);
+      },
+      &j.first_row};
+  const FramePass::Result r =
+      j.pass.run(shown_page(j),
+                 how == Look::everything ? FramePass::Look::everything : FramePass::Look::changed,
+                 drawing, frame, line, s.halted);
+  if (!r.complete) {
     f.halted = true;
     return f;
   }
+  f.changed = r.changed;
   if (cleared)
-    s.out->show(0, s.out->height());
+    j.out->show(0, j.out->height());
+  else if (r.wrote)
+    j.out->show(r.top, r.bottom);
   else
-    s.out->show(w.top, w.bottom);
+    return f;
   s.frames.fetch_add(1);
-  if (two) s.before.assign(s.changed.begin(), s.changed.end());
   return f;
 }
 
-// Waits for the moment of the next frame: the display's vertical blank
-// where it has one, else the next sixtieth of a second; a request (page,
-// palette, a wait for the next presentation, a change drawn while asleep)
-// cuts the wait short.
-void wait_for_frame(State& s, std::uint32_t seen, bool vblank, Rest rest, unsigned frames,
-                    Clock::time_point next_full) {
-  if (s.halted.load() != presenting) {
-    sleep_for(s, seen, std::chrono::seconds(1));
-  } else if (rest == Rest::asleep) {
-    sleep_for(s, seen, std::max<Clock::duration>(next_full - Clock::now(), Clock::duration{}));
-  } else if (vblank) {
-    // At most 60 a second, also on a faster display.
-    const auto since = Clock::now();
-    const auto at_least = frames * kFrame - std::chrono::milliseconds(2);
-    while (!woken(s, seen) && s.out->wait_vblank() && Clock::now() - since < at_least) {
-    }
-  } else {
-    sleep_for(s, seen, frames * kFrame);
-  }
+// The sleep announced: the shown page write-protected where it can be, and
+// otherwise the first change drawing records wakes the thread.
+void announce(State& s) {
+  const Job& j = s.job;
+  const std::size_t bytes = std::size_t{j.src.width} * j.src.bytes_per_pixel * j.src.height;
+  const bool watched = write_watch.load() && watch::arm(shown_page(j), bytes);
+  s.watched.store(watched);
+  damage::clear();
+  detail::screen_changes.asleep.store(watched ? 0 : 1);
 }
 
-// Frames from one look to the next. A program that keeps drawing what is
-// on the display already (redrawing the same picture, each point of a
+// Whether the announcement still holds: no store faulted, or no record
+// woke the thread (a record on the page not shown wakes it too).
+bool still_announced(const State& s) {
+  return s.watched.load() ? watch::armed() : detail::screen_changes.asleep.load() != 0;
+}
+
+void wake_up(State& s) {
+  watch::disarm();
+  s.watched.store(false);
+  detail::screen_changes.asleep.store(0);
+}
+
+// Frames from one look to the next. A program that keeps drawing what is on
+// the display already (redrawing the same picture, each point of a
 // scaled-down one several times over) records changes at every frame that
-// come to nothing; after a few such frames in a row the rows are looked at
-// every second, then every fourth frame, until one really differs. Each
-// wake-up of the thread costs tens of microseconds of processor time on
-// some machines, more than the comparisons it makes.
+// come to nothing, and keeps the thread awake, looking at what it draws at
+// the display's pace; after a few such frames in a row it is looked at
+// every other frame, until something differs. A store around the library
+// still reaches the display within two frames.
 constexpr unsigned kVainFrames = 3;
-unsigned frames_between(unsigned vain) {
-  return vain < kVainFrames ? 1 : vain < 2 * kVainFrames ? 2 : 4;
-}
+unsigned frames_between(unsigned vain) { return vain < kVainFrames ? 1 : 2; }
 
-// The next state of rest: awake while anything is drawn or asked for; a
-// quiet frame announces the sleep (drawing then wakes the thread with its
-// first change), and a second one begins it.
-Rest next_rest(Rest rest, bool quiet) {
-  detail::ScreenChanges& c = detail::screen_changes;
+Rest next_rest(State& s, Rest rest, bool quiet) {
   if (!quiet) {
-    c.asleep.store(0);
+    wake_up(s);
     return Rest::awake;
   }
-  if (rest == Rest::awake) {
-    c.asleep.store(1);
-    return Rest::announced;
-  }
-  return Rest::asleep;
+  if (rest == Rest::announced && still_announced(s)) return Rest::asleep;
+  if (rest == Rest::asleep && still_announced(s)) return Rest::asleep;
+  announce(s);
+  return Rest::announced;
 }
 
-void* run(void*) {
-  State& s = state();
+void* run(void* arg) {
+  State& s = *static_cast<State*>(arg);
+  Job& j = s.job;
   bool vblank = false;
-  Look first = Look::everything;
+  bool everything = true;
   Rest rest = Rest::awake;
   unsigned vain = 0;  // frames in a row whose records came to nothing
-  s.clear_frames = s.out->frames();
-  const auto period = [] {
-    const int ms = full_compare_ms.load();
-    // Never: as far ahead as a steady clock's time can be.
-    return ms > 0 ? Clock::duration(std::chrono::milliseconds(ms))
-                  : Clock::duration(std::chrono::hours(24 * 365));
-  };
-  auto next_full = Clock::now() + period();
-  int period_ms = full_compare_ms.load();
-  std::uint32_t seen = s.wake_word.load();
+  j.clear_frames = j.out->frames();
+  std::int64_t next_full = -1;
   for (std::uint64_t n = 0;; ++n) {
     // The first frame goes out at once; the display's rate is found after it.
-    if (n == 1) vblank = real_vblank(s);
-    if (n > 0) wait_for_frame(s, seen, vblank, rest, frames_between(vain), next_full);
-    seen = s.wake_word.load();
-
-    bool page = false, palette = false, compare_all = false;
-    Palette colours;
-    std::uint64_t generation;
-    {
-      std::lock_guard<std::mutex> lock(s.mu);
-      if (s.req.quit) break;
-      page = s.req.page;
-      palette = s.req.palette_changed;
-      compare_all = s.req.compare_all;
-      if (page) s.first_row = s.req.first_row;
-      if (palette) colours = s.registers;
-      s.req.page = s.req.palette_changed = s.req.compare_all = false;
-      generation = ++s.req.started;
+    if (n == 1) vblank = real_vblank(*j.out);
+    if (n > 0) wait_for_frame(s, vblank, rest, frames_between(vain), next_full);
+    // Counted before the requests are taken: a wait asked for after the
+    // count is served by a frame that takes it.
+    const std::uint32_t generation = s.req.started.fetch_add(1) + 1;
+    if (s.req.quit.load()) break;
+    const bool page = s.req.page.exchange(false);
+    if (page) j.first_row = s.req.first_row.load();
+    bool palette = s.req.palette.exchange(false);
+    const bool flush = s.req.flush.exchange(false);
+    s.req.paced.store(false);
+    // A palette halfway through its change is taken at the next frame.
+    bool palette_waits = false;
+    if (palette) {
+      Palette colours;
+      if (take_registers(s.registers, colours)) {
+        j.pass.set_palette(colours);
+      } else {
+        s.req.palette.store(true);
+        palette = false;
+        palette_waits = true;
+      }
     }
-    if (palette) s.conv->set_palette(colours);
     // After the display was given up (another console, a stop) it may hold
     // anything: all of it again, the black around the picture too.
     if (s.again.exchange(false)) {
-      first = Look::everything;
-      s.clear_frames = s.out->frames();
+      everything = true;
+      j.clear_frames = j.out->frames();
     }
-    const auto now = Clock::now();
-    if (full_compare_ms.load() != period_ms) {
-      period_ms = full_compare_ms.load();
-      next_full = now + period();
-    }
-    const bool full = now >= next_full;
-    if (full || compare_all || page) next_full = now + period();
-    // A page flip needs only the rows where the pages differ, found by
-    // comparing all of them with what is shown; a new palette changes every
-    // row of a palette picture and none of any other.
-    Look how = first;
-    if (how != Look::everything) {
-      if (palette && s.src.bytes_per_pixel == 1)
-        how = Look::everything;
-      else if (full || compare_all || page)
-        how = Look::all;
-      else
-        how = Look::changed;
-    }
+    const std::int64_t now = ticks::now_ns();
+    const std::int64_t period = full_compare_period_ns();
+    const bool full =
+        rest == Rest::asleep && !s.watched.load() && next_full >= 0 && now >= next_full;
+    next_full = period < 0 ? -1 : now + period;
+    // A new palette changes every row of a palette picture and none of any
+    // other. A page flip compares all rows with what is shown, as every
+    // frame does; only a sleep that no store interrupted looks at nothing.
+    Look how = Look::changed;
+    if (everything || (palette && j.src.bytes_per_pixel == 1))
+      how = Look::everything;
+    else if (rest == Rest::asleep && s.watched.load() && watch::armed() && !page && !flush && !full)
+      how = Look::nothing;
 
-    s.out->settle();
+    j.out->settle();
     // Paired with halt(): either halt sees busy, or this sees the halt.
     s.busy.store(true);
-    const bool quiet_requests = !(page || palette || compare_all);
+    const bool quiet_requests = !(page || palette || flush || palette_waits);
     bool quiet = quiet_requests;
     if (s.halted.load() == presenting) {
       const Frame f = present_frame(s, how);
       if (f.halted)
         s.again.store(true);
       else
-        first = Look::changed;
-      quiet = quiet && !f.drawn && !f.halted;
+        everything = false;
+      quiet = quiet && !f.drawn && !f.changed && !f.halted;
       vain = f.drawn && !f.changed && quiet_requests ? vain + 1 : 0;
     }
     s.busy.store(false);
     s.looks.fetch_add(1);
-    rest = next_rest(rest, quiet);
+    rest = next_rest(s, rest, quiet);
     s.asleep.store(rest == Rest::asleep);
-
-    {
-      std::lock_guard<std::mutex> lock(s.mu);
-      s.req.done = generation;
-    }
-    s.presented.notify_all();
+    s.req.done.store(generation);
+    ticks::wake(s.req.done);
   }
-  detail::screen_changes.asleep.store(0);
+  wake_up(s);
   s.asleep.store(false);
   return nullptr;
 }
 
-// The thread's memory, made before it starts: the converter, the copy and
-// the row flags. False when the memory cannot be had.
-bool prepare(State& s, display::Scanout& out, const Source& source) {
-  try {
-    s.conv.emplace(source.width, source.height, source.bytes_per_pixel, out.format(), out.width(),
-                   out.height());
-    s.copy.reset(source.width * source.bytes_per_pixel, source.height);
-    s.changed.assign(source.height, 0);
-    s.before.assign(source.height, 0);
-    s.recheck.assign(source.height, 0);
-  } catch (const std::bad_alloc&) {
-    s.conv.reset();
-    s.copy.reset(0, 0);
-    s.changed = s.before = s.recheck = {};
-    return false;
+// Waits until the frame after `asked` (the count of frames begun when the
+// request was made) is done.
+bool answered(State& s, std::uint32_t asked) {
+  const std::uint32_t target = asked + 1;
+  const std::int64_t end = ticks::now_ns() + kAnswerWaitNs;
+  for (;;) {
+    const std::uint32_t done = s.req.done.load();
+    if (static_cast<std::int32_t>(done - target) >= 0) return true;
+    if (!s.live.load()) return true;
+    if (ticks::now_ns() >= end) return false;
+    ticks::wait(s.req.done, done, end);
   }
-  return true;
+}
+
+// A frame asked for, at once (`urgent`) or at the display's next frame.
+bool ask_frame(std::atomic<bool>& request, bool urgent) {
+  State& s = state();
+  if (!s.live.load()) return true;
+  request.store(true);
+  const std::uint32_t asked = s.req.started.load();
+  wake(s, urgent);
+  return answered(s, asked);
 }
 
 }  // namespace
@@ -358,92 +400,101 @@ bool prepare(State& s, display::Scanout& out, const Source& source) {
 bool start(display::Scanout& out, const Source& source, std::uint32_t first_row, bool paused) {
   State& s = state();
   stop(Last::drop);
-  if (!prepare(s, out, source)) {
+  Job& j = s.job;
+  try {
+    j.pass.reset(source.width, source.height, source.bytes_per_pixel, out.format(), out.width(),
+                 out.height(), out.frames());
+  } catch (const std::bad_alloc&) {
+    j.pass.release();
     errno = ENOMEM;
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.conv->set_palette(s.registers);
-    s.req = Requests{};
-    s.req.first_row = first_row;
+  Palette colours;
+  while (!take_registers(s.registers, colours)) {
   }
-  s.out = &out;
-  s.src = source;
-  s.first_row = first_row;
+  j.pass.set_palette(colours);
+  j.out = &out;
+  j.src = source;
+  j.first_row = first_row;
+  for (std::atomic<bool>* f :
+       {&s.req.page, &s.req.palette, &s.req.flush, &s.req.paced, &s.req.quit, &s.req.urgent})
+    f->store(false);
+  s.req.done.store(s.req.started.load());
   s.halted.store(paused ? Halt::paused : presenting);
   s.again.store(false);
   s.looks.store(0);
   s.frames.store(0);
+  const std::size_t bytes =
+      std::size_t{source.width} * source.bytes_per_pixel * source.height * source.pages;
+  watch::track(source.pixels, bytes, woken_by_store);
   detail::screen_changes.asleep.store(0);
-  if (!signals::start_thread(s.thread, run, "fbrt-present")) {
-    s.conv.reset();
+  if (!signals::start_thread(s.thread, run, &s, "fbrt-present")) {
+    watch::untrack();
+    j.pass.release();
     return false;
   }
   s.live.store(true);
   return true;
 }
 
+bool running() { return state().live.load(); }
+
 void stop(Last last) {
   State& s = state();
   if (!s.live.load()) return;
-  if (last == Last::present) wait_next();
-  {
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.req.quit = true;
-  }
-  wake(s);
+  if (last == Last::present) flush();
+  s.req.quit.store(true);
+  wake(s, true);
   pthread_join(s.thread, nullptr);
   s.live.store(false);
-  s.conv.reset();
-  s.out = nullptr;
+  watch::untrack();
+  s.job.pass.release();
+  s.job.out = nullptr;
 }
 
 void show_from_row(std::uint32_t first_row) {
   State& s = state();
   if (!s.live.load()) return;
-  {
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.req.first_row = first_row;
-    s.req.page = true;
-  }
-  wake(s);
+  s.req.first_row.store(first_row);
+  s.req.page.store(true);
+  wake(s, true);
 }
 
 void set_registers(std::uint32_t first, std::uint32_t count, const std::uint16_t* red,
                    const std::uint16_t* green, const std::uint16_t* blue) {
   State& s = state();
+  Registers& r = s.registers;
   const std::uint32_t from = std::min<std::uint32_t>(first, 256);
-  const std::size_t n = std::min<std::uint32_t>(count, 256 - from);
-  {
-    std::lock_guard<std::mutex> lock(s.mu);
-    std::memcpy(s.registers.red + from, red, n * 2);
-    std::memcpy(s.registers.green + from, green, n * 2);
-    std::memcpy(s.registers.blue + from, blue, n * 2);
-    s.req.palette_changed = true;
+  const std::uint32_t n = std::min<std::uint32_t>(count, 256 - from);
+  r.sequence.fetch_add(1);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    r.red[from + i].store(red[i], std::memory_order_relaxed);
+    r.green[from + i].store(green[i], std::memory_order_relaxed);
+    r.blue[from + i].store(blue[i], std::memory_order_relaxed);
   }
-  if (s.live.load()) wake(s);
+  r.sequence.fetch_add(1);
+  s.req.palette.store(true);
+  if (s.live.load()) wake(s, true);
 }
 
 void reset_registers() {
-  State& s = state();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.registers = Palette{};
+  Registers& r = state().registers;
+  r.sequence.fetch_add(1);
+  for (int i = 0; i < 256; ++i) {
+    r.red[i].store(0, std::memory_order_relaxed);
+    r.green[i].store(0, std::memory_order_relaxed);
+    r.blue[i].store(0, std::memory_order_relaxed);
+  }
+  r.sequence.fetch_add(1);
 }
 
-bool wait_next() {
-  State& s = state();
-  if (!s.live.load()) return true;
-  std::unique_lock<std::mutex> lock(s.mu);
-  s.req.compare_all = true;
-  const std::uint64_t target = s.req.started + 1;
-  wake(s);
-  return s.presented.wait_for(lock, kAnswerWait, [&] { return s.req.done >= target; });
-}
+bool flush() { return ask_frame(state().req.flush, true); }
+
+bool wait_frame() { return ask_frame(state().req.paced, false); }
 
 void wake() {
   State& s = state();
-  if (s.live.load()) wake(s);
+  if (s.live.load()) wake(s, true);
 }
 
 void set_full_compare(int milliseconds) {
@@ -452,9 +503,14 @@ void set_full_compare(int milliseconds) {
   wake();
 }
 
+void set_write_watch(bool on) {
+  write_watch.store(on);
+  wake();
+}
+
 Activity activity() {
   const State& s = state();
-  return {s.looks.load(), s.frames.load(), s.asleep.load()};
+  return {s.looks.load(), s.frames.load(), s.asleep.load(), s.watched.load()};
 }
 
 bool halt(bool for_good) {
@@ -466,14 +522,9 @@ bool halt(bool for_good) {
     s.halted.compare_exchange_strong(expected, paused);
   // The thread checks the flag before every row it writes: it is out of
   // the display within a row.
-  timespec t0{};
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  while (s.busy.load()) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if ((now.tv_sec - t0.tv_sec) * 1'000'000'000L + (now.tv_nsec - t0.tv_nsec) > kHaltWaitNs)
-      return false;
-  }
+  const std::int64_t t0 = ticks::now_ns();
+  while (s.busy.load())
+    if (ticks::now_ns() - t0 > kHaltWaitNs) return false;
   return true;
 }
 
@@ -482,7 +533,7 @@ void resume() {
   int expected = paused;
   if (s.halted.compare_exchange_strong(expected, presenting)) {
     s.again.store(true);
-    if (s.live.load()) wake(s);
+    if (s.live.load()) wake(s, true);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace fbrt::mappings {
 
@@ -44,6 +45,18 @@ void unmap(std::byte* at, std::size_t bytes) { munmap(at, bytes); }
 void protect_read_only(std::byte* at, std::size_t bytes) { mprotect(at, bytes, PROT_READ); }
 
 void protect_none(std::byte* at, std::size_t bytes) { mprotect(at, bytes, PROT_NONE); }
+
+bool set_writable(std::byte* at, std::size_t bytes, bool writable) {
+  return mprotect(at, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
+}
+
+std::size_t page_bytes() {
+  static const std::size_t bytes = [] {
+    const long n = sysconf(_SC_PAGESIZE);
+    return n > 0 ? static_cast<std::size_t>(n) : std::size_t{4096};
+  }();
+  return bytes;
+}
 
 namespace {
 

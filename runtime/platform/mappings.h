@@ -42,6 +42,13 @@ void unmap(std::byte* at, std::size_t bytes);
 // Write-protects the pages: reads work, writes fault.
 void protect_read_only(std::byte* at, std::size_t bytes);
 
+// Write-protects the pages (`writable` false) or lets them be written
+// again. False when the kernel refuses. Async-signal-safe.
+bool set_writable(std::byte* at, std::size_t bytes, bool writable);
+
+// The host's page size: the unit of every protection.
+std::size_t page_bytes();
+
 // Makes mapped pages inaccessible in place (a guard).
 void protect_none(std::byte* at, std::size_t bytes);
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -32,6 +33,8 @@ constexpr std::size_t kAltStackBytes = std::size_t{256} << 10;
 constexpr std::size_t kGuardBytes = 4096;
 
 FatalHandler fatal_handler = nullptr;
+std::atomic<FaultFilter> fault_filter{nullptr};
+static_assert(std::atomic<FaultFilter>::is_always_lock_free);
 
 void set_up_alternate_stack() {
   static bool done = false;
@@ -45,13 +48,30 @@ void set_up_alternate_stack() {
   if (sigaltstack(&ss, nullptr) == 0) done = true;
 }
 
+void set_default(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
 void on_fatal(int sig, siginfo_t* info, void*) {
   // Only a fault the hardware raised names an address; a SIGSEGV sent with
   // kill carries the sender's details there instead.
   const bool fault = (sig == SIGSEGV || sig == SIGBUS) && info && info->si_code > 0;
+  if (sig == SIGSEGV) {
+    const FaultFilter filter = fault_filter.load();
+    if (fault && filter && filter(info->si_addr, info->si_code)) return;
+    // SIGSEGV stays installed for the filter, without SA_RESETHAND: the
+    // disposition goes back to the default here instead, so that a fault
+    // in what follows ends the process.
+    set_default(sig);
+  }
   fatal_handler(sig, fault, fault ? info->si_addr : nullptr);
   die_by(sig);
 }
+
+constexpr int kFatalFlags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
 
 void reapzombies(int) {
   const int saved = errno;
@@ -59,13 +79,6 @@ void reapzombies(int) {
   while (waitpid(-1, &status, WNOHANG) > 0) {
   }
   errno = saved;
-}
-
-void set_default(int sig) {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
 }
 
 void change_mask(int how, int sig) {
@@ -83,9 +96,19 @@ void install_fatal(FatalHandler handler) {
   struct sigaction sa {};
   sa.sa_sigaction = on_fatal;
   sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+  sa.sa_flags = kFatalFlags | SA_RESETHAND;
   for (int sig : kFatal) sigaction(sig, &sa, nullptr);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+  sa.sa_flags = kFatalFlags;
+  sigaction(SIGSEGV, &sa, nullptr);
+}
+
+void set_fault_filter(FaultFilter filter) { fault_filter.store(filter); }
+
+bool faults_reach_filter() {
+  struct sigaction sa {};
+  return sigaction(SIGSEGV, nullptr, &sa) == 0 && (sa.sa_flags & SA_SIGINFO) &&
+         sa.sa_sigaction == on_fatal;
 }
 
 void die_by(int sig) {
@@ -168,12 +191,12 @@ SwitchesHeld::SwitchesHeld() {
 
 SwitchesHeld::~SwitchesHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
-bool start_thread(pthread_t& thread, void* (*run)(void*), const char* name) {
+bool start_thread(pthread_t& thread, void* (*run)(void*), void* arg, const char* name) {
   sigset_t all, old;
   sigfillset(&all);
   for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&all, sig);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  const bool ok = pthread_create(&thread, nullptr, run, nullptr) == 0;
+  const bool ok = pthread_create(&thread, nullptr, run, arg) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (ok) pthread_setname_np(thread, name);
   return ok;

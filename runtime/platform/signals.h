@@ -20,6 +20,20 @@ using FatalHandler = void (*)(int sig, bool fault, const void* address);
 // disposition goes back to the default as it is entered.
 void install_fatal(FatalHandler handler);
 
+// A store into memory that the library write-protects on purpose (a still
+// emulated screen, watched for writes made around the library) faults like
+// any other. `filter` is asked first about every SIGSEGV the hardware
+// raises, with the address and the si_code: when it returns true it has
+// made the store possible again and the store is retried; otherwise the
+// fault ends the process as before. Async-signal-safe; null removes it.
+using FaultFilter = bool (*)(void* address, int code);
+void set_fault_filter(FaultFilter filter);
+
+// Whether a SIGSEGV still reaches the handler install_fatal installed (a
+// program may have installed its own since), so that a filter would be
+// asked.
+bool faults_reach_filter();
+
 // Ends the process by `sig` with the signal's default action, whatever its
 // disposition is now, so that the exit status tells what happened.
 [[noreturn]] void die_by(int sig);
@@ -76,6 +90,6 @@ class SwitchesHeld {
 // thread only, and a blocked one ends the process at once, with no handler
 // to give the console back or to say what happened. False when the thread
 // cannot be started.
-bool start_thread(pthread_t& thread, void* (*run)(void*), const char* name);
+bool start_thread(pthread_t& thread, void* (*run)(void*), void* arg, const char* name);
 
 }  // namespace fbrt::signals
