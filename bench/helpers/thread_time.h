@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -38,20 +39,26 @@ inline void drain(int master) {
   }
 }
 
+// The thread ids of `pid`.
+inline std::vector<std::string> tasks_of(pid_t pid) {
+  std::vector<std::string> ids;
+  DIR* d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!d) return ids;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ids.emplace_back(e->d_name);
+  closedir(d);
+  return ids;
+}
+
 // The task folder of the thread of `pid` called `name`, or an empty string.
 inline std::string thread_named(pid_t pid, const std::string& name) {
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
-    std::ifstream comm(dir + "/" + e->d_name + "/comm");
+  for (const std::string& id : tasks_of(pid)) {
+    std::ifstream comm(dir + "/" + id + "/comm");
     std::string c;
-    if (std::getline(comm, c) && c == name) found = dir + "/" + e->d_name;
+    if (std::getline(comm, c) && c == name) return dir + "/" + id;
   }
-  closedir(d);
-  return found;
+  return "";
 }
 
 // The thread's schedstat: nanoseconds it has run, nanoseconds it waited to

@@ -42,7 +42,8 @@ void draw(Kind k, std::int32_t i) {
       intr8(6, 219);
       return;
     case Kind::stored:
-      *fbrt::ptr<std::uint8_t>(fbrt::screen_record().framebuf + static_cast<fbrt::Addr>(s.y * 640 + s.x)) =
+      *fbrt::ptr<std::uint8_t>(fbrt::screen_record().framebuf +
+                               static_cast<fbrt::Addr>(s.y * 640 + s.x)) =
           static_cast<std::uint8_t>(c);
       return;
     case Kind::hidden:

@@ -1,7 +1,7 @@
 #include "display/write_watch.h"
 
-#include <csignal>
 #include <atomic>
+#include <csignal>
 
 #include "platform/mappings.h"
 #include "platform/signals.h"

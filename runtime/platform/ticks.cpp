@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::int64_t kNs = 1'000'000'000;
 
-timespec at(std::int64_t ns) { return {static_cast<time_t>(ns / kNs), static_cast<long>(ns % kNs)}; }
+timespec at(std::int64_t ns) {
+  return {static_cast<time_t>(ns / kNs), static_cast<long>(ns % kNs)};
+}
 
 // The system calls below take the kernel's timespec of the word's size (a
 // 32-bit host built with a 64-bit time_t would need their *_time64 forms).
