@@ -50,7 +50,9 @@ const Glyphs& glyphs() {
   return g;
 }
 
-std::uint32_t rgb(const VTermColor& c) { return std::uint32_t{c.rgb.red} << 16 | c.rgb.green << 8 | c.rgb.blue; }
+std::uint32_t rgb(const VTermColor& c) {
+  return std::uint32_t{c.rgb.red} << 16 | c.rgb.green << 8 | c.rgb.blue;
+}
 
 VTermColor colour(std::uint32_t v) {
   VTermColor c;
@@ -65,7 +67,8 @@ struct Callbacks {
   static int damage(VTermRect r, void* self) {
     auto* me = static_cast<ConsoleScreen*>(self);
     for (int row = std::max(r.start_row, 0); row < r.end_row; ++row) {
-      me->mark(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(std::max(r.start_col, 0)));
+      me->mark(static_cast<std::uint32_t>(row),
+               static_cast<std::uint32_t>(std::max(r.start_col, 0)));
       me->mark(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(r.end_col - 1));
     }
     return 1;

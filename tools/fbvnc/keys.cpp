@@ -20,21 +20,19 @@ struct Sequence {
 // (on the console Alt with an arrow or a function key switches consoles,
 // which a VNC client has no use for, so the key goes through as it is).
 constexpr Sequence kSpecial[] = {
-    {XK_Up, "[A"},          {XK_Down, "[B"},          {XK_Right, "[C"},
-    {XK_Left, "[D"},        {XK_Home, "[1~"},         {XK_Insert, "[2~"},
-    {XK_Delete, "[3~"},     {XK_End, "[4~"},          {XK_Page_Up, "[5~"},
-    {XK_Page_Down, "[6~"},  {XK_Begin, "[G"},         {XK_Pause, "[P"},
-    {XK_KP_Up, "[A"},       {XK_KP_Down, "[B"},       {XK_KP_Right, "[C"},
-    {XK_KP_Left, "[D"},     {XK_KP_Home, "[1~"},      {XK_KP_Insert, "[2~"},
-    {XK_KP_Delete, "[3~"},  {XK_KP_End, "[4~"},       {XK_KP_Page_Up, "[5~"},
-    {XK_KP_Page_Down, "[6~"}, {XK_KP_Begin, "[G"},
+    {XK_Up, "[A"},          {XK_Down, "[B"},          {XK_Right, "[C"},      {XK_Left, "[D"},
+    {XK_Home, "[1~"},       {XK_Insert, "[2~"},       {XK_Delete, "[3~"},    {XK_End, "[4~"},
+    {XK_Page_Up, "[5~"},    {XK_Page_Down, "[6~"},    {XK_Begin, "[G"},      {XK_Pause, "[P"},
+    {XK_KP_Up, "[A"},       {XK_KP_Down, "[B"},       {XK_KP_Right, "[C"},   {XK_KP_Left, "[D"},
+    {XK_KP_Home, "[1~"},    {XK_KP_Insert, "[2~"},    {XK_KP_Delete, "[3~"}, {XK_KP_End, "[4~"},
+    {XK_KP_Page_Up, "[5~"}, {XK_KP_Page_Down, "[6~"}, {XK_KP_Begin, "[G"},
 };
 
 // F1 to F12, and F13 to F20, which the console's keymap gives Shift+F1 to
 // Shift+F8. Shift+F9 to Shift+F12 are F21 to F24, for which it sends
 // nothing.
 constexpr const char* kFunction[] = {
-    "[[A", "[[B", "[[C", "[[D", "[[E", "[17~", "[18~", "[19~", "[20~", "[21~",
+    "[[A",  "[[B",  "[[C",  "[[D",  "[[E",  "[17~", "[18~", "[19~", "[20~", "[21~",
     "[23~", "[24~", "[25~", "[26~", "[28~", "[29~", "[31~", "[32~", "[33~", "[34~",
 };
 
@@ -44,18 +42,18 @@ struct Typed {
   char c;
 };
 constexpr Typed kKeypad[] = {
-    {XK_KP_0, '0'},        {XK_KP_1, '1'},         {XK_KP_2, '2'},      {XK_KP_3, '3'},
-    {XK_KP_4, '4'},        {XK_KP_5, '5'},         {XK_KP_6, '6'},      {XK_KP_7, '7'},
-    {XK_KP_8, '8'},        {XK_KP_9, '9'},         {XK_KP_Decimal, '.'}, {XK_KP_Add, '+'},
-    {XK_KP_Subtract, '-'}, {XK_KP_Multiply, '*'}, {XK_KP_Divide, '/'}, {XK_KP_Enter, '\r'},
-    {XK_KP_Space, ' '},    {XK_KP_Tab, '\t'},      {XK_KP_Equal, '='},
+    {XK_KP_0, '0'},        {XK_KP_1, '1'},        {XK_KP_2, '2'},       {XK_KP_3, '3'},
+    {XK_KP_4, '4'},        {XK_KP_5, '5'},        {XK_KP_6, '6'},       {XK_KP_7, '7'},
+    {XK_KP_8, '8'},        {XK_KP_9, '9'},        {XK_KP_Decimal, '.'}, {XK_KP_Add, '+'},
+    {XK_KP_Subtract, '-'}, {XK_KP_Multiply, '*'}, {XK_KP_Divide, '/'},  {XK_KP_Enter, '\r'},
+    {XK_KP_Space, ' '},    {XK_KP_Tab, '\t'},     {XK_KP_Equal, '='},
 };
 
 // The keys whose characters are control characters of their own: Enter is
 // CR, and Backspace DEL, which the library reads as BS.
 constexpr Typed kControl[] = {
-    {XK_Return, '\r'}, {XK_BackSpace, '\x7f'}, {XK_Tab, '\t'},
-    {XK_ISO_Left_Tab, '\t'}, {XK_Escape, kEsc}, {XK_Linefeed, '\n'},
+    {XK_Return, '\r'},       {XK_BackSpace, '\x7f'}, {XK_Tab, '\t'},
+    {XK_ISO_Left_Tab, '\t'}, {XK_Escape, kEsc},      {XK_Linefeed, '\n'},
 };
 
 void utf8(char32_t c, std::string& out) {
@@ -128,14 +126,29 @@ std::string console_bytes(std::uint32_t keysym, Held held) {
 
 std::string Keyboard::event(std::uint32_t keysym, bool down) {
   switch (keysym) {
-    case XK_Shift_L: shift_l_ = down; return "";
-    case XK_Shift_R: shift_r_ = down; return "";
-    case XK_Control_L: ctrl_l_ = down; return "";
-    case XK_Control_R: ctrl_r_ = down; return "";
+    case XK_Shift_L:
+      shift_l_ = down;
+      return "";
+    case XK_Shift_R:
+      shift_r_ = down;
+      return "";
+    case XK_Control_L:
+      ctrl_l_ = down;
+      return "";
+    case XK_Control_R:
+      ctrl_r_ = down;
+      return "";
     // Clients send Meta for Alt where the desktop maps it so.
-    case XK_Alt_L: case XK_Meta_L: alt_l_ = down; return "";
-    case XK_Alt_R: case XK_Meta_R: alt_r_ = down; return "";
-    default: break;
+    case XK_Alt_L:
+    case XK_Meta_L:
+      alt_l_ = down;
+      return "";
+    case XK_Alt_R:
+    case XK_Meta_R:
+      alt_r_ = down;
+      return "";
+    default:
+      break;
   }
   if (!down) return "";
   return console_bytes(keysym, Held{shift_l_ || shift_r_, ctrl_l_ || ctrl_r_, alt_l_ || alt_r_});

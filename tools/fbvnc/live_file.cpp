@@ -33,7 +33,8 @@ bool holds_device(const std::string& path, struct stat& st) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   VirtualHeader h;
-  const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fbrt::fbdev::read_header(fd, h) &&
+  const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     fbrt::fbdev::read_header(fd, h) &&
                      st.st_size >= off_t{h.header_bytes} + off_t{h.memory_bytes};
   close(fd);
   return whole;
@@ -87,8 +88,9 @@ void LiveFile::watch() {
       }
     }
     const int fd = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    void* page = fd < 0 ? MAP_FAILED
-                        : mmap(nullptr, fbrt::fbdev::kVirtualHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    void* page =
+        fd < 0 ? MAP_FAILED
+               : mmap(nullptr, fbrt::fbdev::kVirtualHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
     if (fd >= 0) close(fd);
     if (page == MAP_FAILED) return;
     const VirtualLive& live = fbrt::fbdev::live_of(page);
@@ -99,8 +101,8 @@ void LiveFile::watch() {
       const std::uint32_t seen = live.frames.load(std::memory_order_acquire);
       signal();
       const timespec every{every_ms_ / 1000, (every_ms_ % 1000) * 1'000'000L};
-      syscall(SYS_futex, &live.frames, FUTEX_WAIT, seen, every_ms_ > 0 ? &every : nullptr,
-              nullptr, 0);
+      syscall(SYS_futex, &live.frames, FUTEX_WAIT, seen, every_ms_ > 0 ? &every : nullptr, nullptr,
+              0);
       // A file made anew under the same name (a watched one, replaced) is
       // waited for again; this mapping is the old file's and stays, since
       // the loop may be reading its record.

@@ -37,10 +37,10 @@ std::vector<Packet> MousePackets::take(std::size_t room) {
     dx_ -= mx;
     dy_ -= my;
     // Byte 0: the buttons, bit 3 always set, the signs of the movements.
-    const auto b0 = static_cast<std::uint8_t>(buttons_ | 0x08 | (mx < 0 ? 0x10 : 0) |
-                                              (my < 0 ? 0x20 : 0));
-    out.push_back(Packet{b0, static_cast<std::uint8_t>(mx & 0xFF),
-                         static_cast<std::uint8_t>(my & 0xFF)});
+    const auto b0 =
+        static_cast<std::uint8_t>(buttons_ | 0x08 | (mx < 0 ? 0x10 : 0) | (my < 0 ? 0x20 : 0));
+    out.push_back(
+        Packet{b0, static_cast<std::uint8_t>(mx & 0xFF), static_cast<std::uint8_t>(my & 0xFF)});
     sent_buttons_ = buttons_;
   }
   return out;

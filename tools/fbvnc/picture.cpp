@@ -19,8 +19,8 @@ std::uint32_t widen(std::uint32_t pixel, const fb_bitfield& f) {
 }
 
 bool is_xrgb(const fb_var_screeninfo& v) {
-  return v.bits_per_pixel == 32 && v.red.offset == 16 && v.red.length == 8 &&
-         v.green.offset == 8 && v.green.length == 8 && v.blue.offset == 0 && v.blue.length == 8;
+  return v.bits_per_pixel == 32 && v.red.offset == 16 && v.red.length == 8 && v.green.offset == 8 &&
+         v.green.length == 8 && v.blue.offset == 0 && v.blue.length == 8;
 }
 
 constexpr std::uint32_t kBand = 16;

@@ -55,12 +55,12 @@ std::string private_folder() {
 
 }  // namespace
 
-bool Program::start(const std::vector<std::string>& argv, std::uint32_t width,
-                    std::uint32_t height, std::uint32_t columns, std::uint32_t rows,
-                    std::string& why, int& status) {
+bool Program::start(const std::vector<std::string>& argv, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t columns, std::uint32_t rows, std::string& why, int& status) {
   status = 1;
   folder_ = private_folder();
-  if (folder_.empty()) return why = std::string("cannot make a private folder: ") + std::strerror(errno), false;
+  if (folder_.empty())
+    return why = std::string("cannot make a private folder: ") + std::strerror(errno), false;
   framebuffer_ = folder_ + "/fb0";
   mouse_ = folder_ + "/mouse";
   if (mkfifo(mouse_.c_str(), 0600) != 0)

@@ -9,8 +9,8 @@
 namespace fbvnc {
 
 struct Serving {
-  int listener = -1;  // RFB's listening socket
-  int handover = -1;  // the web server's WebSockets, or -1 without --web
+  int listener = -1;     // RFB's listening socket
+  int handover = -1;     // the web server's WebSockets, or -1 without --web
   std::string password;  // empty: no authentication
 };
 

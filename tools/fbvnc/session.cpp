@@ -51,9 +51,8 @@ int ending_signals() {
 class Session {
  public:
   Session(const Options& o, const Serving& s)
-      : console_(o.width, o.height, [this](const char* b, std::size_t n) {
-          program_.type(std::string(b, n));
-        }),
+      : console_(o.width, o.height,
+                 [this](const char* b, std::size_t n) { program_.type(std::string(b, n)); }),
         server_(o.width, o.height, "fbvnc: " + base_name(o.program[0]), s.password, input()),
         connections_(server_, s.listener, s.handover) {}
 
@@ -66,18 +65,23 @@ class Session {
       std::fprintf(stderr, "fbvnc: %s\n", why.c_str());
       return status;
     }
+    std::fprintf(stderr, "fbvnc: the program draws on %s (fbshot %s OUT.png)\n",
+                 program_.framebuffer().c_str(), program_.framebuffer().c_str());
     console_.draw_all(server_.pixels());
     LiveFile file(program_.framebuffer(), 0);
     bool ended = false;
     std::optional<Clock::time_point> kill_at;
     while (!ended) {
-      std::vector<pollfd> fds{{signals, POLLIN, 0}, {program_.ended_fd(), POLLIN, 0},
-                              {file.wake_fd(), POLLIN, 0}, {terminal_open_ ? program_.terminal() : -1, POLLIN, 0}};
+      std::vector<pollfd> fds{{signals, POLLIN, 0},
+                              {program_.ended_fd(), POLLIN, 0},
+                              {file.wake_fd(), POLLIN, 0},
+                              {terminal_open_ ? program_.terminal() : -1, POLLIN, 0}};
       connections_.add_fds(fds);
       int timeout = -1;
       if (kill_at)
         timeout = static_cast<int>(std::max<long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(*kill_at - Clock::now()).count()));
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*kill_at - Clock::now())
+                   .count()));
       if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
       if (fds[0].revents & POLLIN) {
         signalfd_siginfo info;

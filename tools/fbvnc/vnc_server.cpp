@@ -13,9 +13,7 @@ namespace fbvnc {
 
 namespace {
 
-VncServer* server_of(rfbClientPtr cl) {
-  return static_cast<VncServer*>(cl->screen->screenData);
-}
+VncServer* server_of(rfbClientPtr cl) { return static_cast<VncServer*>(cl->screen->screenData); }
 
 // libvncserver's notes of every connection go nowhere; its errors go to
 // standard error as fbvnc's own.
@@ -32,12 +30,16 @@ void error(const char* format, ...) {
 
 VncServer::VncServer(std::uint32_t width, std::uint32_t height, const std::string& name,
                      const std::string& password, Input input)
-    : width_(width), height_(height), pixels_(std::size_t{width} * height, 0),
-      name_(name), password_(password), input_(std::move(input)) {
+    : width_(width),
+      height_(height),
+      pixels_(std::size_t{width} * height, 0),
+      name_(name),
+      password_(password),
+      input_(std::move(input)) {
   rfbLog = quiet;
   rfbErr = error;
-  screen_ = rfbGetScreen(nullptr, nullptr, static_cast<int>(width), static_cast<int>(height), 8,
-                         3, 4);
+  screen_ =
+      rfbGetScreen(nullptr, nullptr, static_cast<int>(width), static_cast<int>(height), 8, 3, 4);
   screen_->screenData = this;
   screen_->desktopName = name_.c_str();
   screen_->frameBuffer = reinterpret_cast<char*>(pixels_.data());

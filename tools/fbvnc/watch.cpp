@@ -150,7 +150,8 @@ int serve_watched(const Options& o, const Serving& s) {
     const int length = std::snprintf(where.path, sizeof where.path, "%s", o.source.c_str());
     where.too_long = length < 0 || static_cast<std::size_t>(length) >= sizeof where.path;
   }
-  if (where.too_long) return std::fprintf(stderr, "fbvnc: %s: the path is too long\n", o.source.c_str()), 1;
+  if (where.too_long)
+    return std::fprintf(stderr, "fbvnc: %s: the path is too long\n", o.source.c_str()), 1;
   Watch w(o, s, where);
   return w.run();
 }

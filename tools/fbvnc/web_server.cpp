@@ -27,11 +27,16 @@ struct Type {
   const char* type;
 };
 constexpr Type kTypes[] = {
-    {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-    {".css", "text/css"},                  {".svg", "image/svg+xml"},
-    {".png", "image/png"},                 {".ico", "image/x-icon"},
-    {".json", "application/json"},         {".woff", "font/woff"},
-    {".ttf", "font/ttf"},                  {".mp3", "audio/mpeg"},
+    {".html", "text/html; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".css", "text/css"},
+    {".svg", "image/svg+xml"},
+    {".png", "image/png"},
+    {".ico", "image/x-icon"},
+    {".json", "application/json"},
+    {".woff", "font/woff"},
+    {".ttf", "font/ttf"},
+    {".mp3", "audio/mpeg"},
     {".oga", "audio/ogg"},
 };
 
@@ -98,7 +103,9 @@ std::string file_of_request(const std::string& folder, const std::string& target
   return folder + path;
 }
 
-std::string WebServer::page() { return "/vnc.html?autoconnect=true&reconnect=false&path=websockify"; }
+std::string WebServer::page() {
+  return "/vnc.html?autoconnect=true&reconnect=false&path=websockify";
+}
 
 WebServer::WebServer(int listener, std::string folder, int handover)
     : listener_(listener), folder_(std::move(folder)), handover_(handover) {
@@ -148,10 +155,9 @@ void WebServer::serve(int fd) {
   const std::size_t method_end = header.find(' ');
   const std::size_t target_end = header.find(' ', method_end + 1);
   const std::string method = header.substr(0, method_end);
-  const std::string target =
-      method_end == std::string::npos || target_end == std::string::npos
-          ? ""
-          : header.substr(method_end + 1, target_end - method_end - 1);
+  const std::string target = method_end == std::string::npos || target_end == std::string::npos
+                                 ? ""
+                                 : header.substr(method_end + 1, target_end - method_end - 1);
   if (method != "GET" && method != "HEAD") {
     answer(fd, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
     return void(close(fd));

@@ -1,0 +1,118 @@
+#include "vnc/client.h"
+
+#include <rfb/rfbclient.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "support/eventually.h"
+
+namespace fbrt::test {
+
+namespace {
+
+void quiet(const char*, ...) {}
+
+}  // namespace
+
+std::string difference(const Image& want, const Image& got) {
+  if (want.width != got.width || want.height != got.height)
+    return "the picture is " + std::to_string(got.width) + "x" + std::to_string(got.height) +
+           ", not " + std::to_string(want.width) + "x" + std::to_string(want.height);
+  for (std::size_t i = 0; i < want.rgb.size(); i += 3)
+    if (std::memcmp(&want.rgb[i], &got.rgb[i], 3) != 0) {
+      const std::size_t p = i / 3;
+      char text[160];
+      std::snprintf(text, sizeof text, "pixel %zu,%zu is %02x%02x%02x, not %02x%02x%02x",
+                    p % want.width, p / want.width, got.rgb[i], got.rgb[i + 1], got.rgb[i + 2],
+                    want.rgb[i], want.rgb[i + 1], want.rgb[i + 2]);
+      return text;
+    }
+  return "";
+}
+
+VncClient::VncClient(std::uint16_t port, const std::string& password) : password_(password) {
+  rfbClientLog = quiet;
+  rfbClientErr = quiet;
+  client_ = rfbGetClient(8, 3, 4);
+  rfbClientSetClientData(client_, nullptr, this);
+  client_->serverHost = strdup("127.0.0.1");
+  client_->serverPort = port;
+  // Lossless only: the tests compare pixels.
+  client_->appData.encodingsString = strdup("zrle zlib hextile raw");
+  client_->appData.enableJPEG = FALSE;
+  client_->GetPassword = [](rfbClient* c) {
+    auto* me = static_cast<VncClient*>(rfbClientGetClientData(c, nullptr));
+    return strdup(me->password_.c_str());
+  };
+  // rfbInitClient frees the client when it fails.
+  if (!rfbInitClient(client_, nullptr, nullptr)) {
+    client_ = nullptr;
+    closed_ = true;
+    return;
+  }
+  connected_ = true;
+  reader_ = std::thread([this] { run(); });
+}
+
+VncClient::~VncClient() {
+  stop_ = true;
+  if (reader_.joinable()) reader_.join();
+  if (client_) rfbClientCleanup(client_);
+}
+
+void VncClient::run() {
+  while (!stop_ && !closed_) {
+    const int n = WaitForMessage(client_, 20000);
+    if (n < 0) {
+      closed_ = true;
+      break;
+    }
+    if (n == 0) continue;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!HandleRFBServerMessage(client_)) closed_ = true;
+  }
+}
+
+std::string VncClient::name() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return client_ && client_->desktopName ? client_->desktopName : "";
+}
+
+Image VncClient::picture() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  Image image;
+  if (!client_) return image;
+  image.width = static_cast<std::uint32_t>(client_->width);
+  image.height = static_cast<std::uint32_t>(client_->height);
+  image.rgb.resize(std::size_t{image.width} * image.height * 3);
+  // The client's pixels are 32-bit, red in the lowest byte.
+  for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i)
+    std::memcpy(&image.rgb[3 * i], client_->frameBuffer + 4 * i, 3);
+  return image;
+}
+
+::testing::AssertionResult VncClient::shows(const Image& want) const {
+  std::string why = "nothing received";
+  if (eventually([&] { return (why = difference(want, picture())).empty(); },
+                 std::chrono::seconds(20)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
+}
+
+void VncClient::key(std::uint32_t keysym, bool down) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (client_) SendKeyEvent(client_, keysym, down ? TRUE : FALSE);
+}
+
+void VncClient::press(std::initializer_list<std::uint32_t> keysyms) {
+  for (const std::uint32_t k : keysyms) key(k, true);
+  for (auto k = std::rbegin(keysyms); k != std::rend(keysyms); ++k) key(*k, false);
+}
+
+void VncClient::pointer(int x, int y, int buttons) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (client_) SendPointerEvent(client_, x, y, buttons);
+}
+
+}  // namespace fbrt::test

@@ -1,0 +1,85 @@
+#include "vnc/served.h"
+
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "support/eventually.h"
+
+namespace fbrt::test {
+
+namespace {
+
+std::vector<std::string> command(std::vector<std::string> args) {
+  if (std::find(args.begin(), args.end(), "--listen") == args.end())
+    args.insert(args.begin(), {"--listen", "127.0.0.1:0"});
+  args.insert(args.begin(), built("tools/fbvnc/fbvnc"));
+  return args;
+}
+
+// The port of the ADDR:PORT that follows `marker` in `text`; 0 when there
+// is none.
+std::uint16_t port_after(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return 0;
+  const std::size_t from = at + marker.size();
+  const std::string where = text.substr(from, text.find_first_of(" /\n", from) - from);
+  const std::size_t colon = where.rfind(':');
+  if (colon == std::string::npos) return 0;
+  return static_cast<std::uint16_t>(std::stoul(where.substr(colon + 1)));
+}
+
+std::string word_after(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + marker.size();
+  return text.substr(from, text.find_first_of(" \n", from) - from);
+}
+
+}  // namespace
+
+Served::Served(std::vector<std::string> args, std::vector<std::string> env)
+    : process_(command(std::move(args)), std::move(env)) {
+  eventually([&] {
+    process_.drain(std::chrono::milliseconds(10));
+    return process_.errors().find("fbvnc: VNC on ") != std::string::npos || !process_.running();
+  });
+  port_ = port_after(process_.errors(), "fbvnc: VNC on ");
+  web_port_ = port_after(process_.errors(), "page on http://");
+}
+
+bool Served::says(const std::string& text) {
+  return eventually([&] {
+    process_.drain(std::chrono::milliseconds(10));
+    return process_.errors().find(text) != std::string::npos;
+  });
+}
+
+const std::string& Served::framebuffer() {
+  if (framebuffer_.empty() && says("fbvnc: the program draws on "))
+    framebuffer_ = word_after(process_.errors(), "fbvnc: the program draws on ");
+  return framebuffer_;
+}
+
+int Served::end() {
+  process_.wait();
+  return process_.exit_code();
+}
+
+pid_t program_of(pid_t fbvnc) {
+  const std::string children_of = "task/" + std::to_string(fbvnc) + "/children";
+  std::istringstream children(proc_file(fbvnc, children_of.c_str()));
+  pid_t pid = -1;
+  return children >> pid ? pid : -1;
+}
+
+bool program_reading(pid_t fbvnc) {
+  const pid_t pid = program_of(fbvnc);
+  if (pid < 0) return false;
+  std::istringstream in(proc_file(pid, "syscall"));
+  std::string number, first;
+  return in >> number >> first && number == std::to_string(SYS_read) && first == "0x0";
+}
+
+}  // namespace fbrt::test

@@ -1,0 +1,42 @@
+// fbvnc started for a test: on a free port of 127.0.0.1 unless the test
+// says otherwise, with where it listens and the framebuffer its program
+// draws on read from what it says at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/pty.h"
+
+namespace fbrt::test {
+
+class Served {
+ public:
+  // Runs fbvnc with `args` (given --listen 127.0.0.1:0 first unless `args`
+  // has a --listen of its own) and waits until it says where it listens.
+  explicit Served(std::vector<std::string> args, std::vector<std::string> env = {});
+
+  PtyProcess& process() { return process_; }
+  // 0 when fbvnc said nowhere (it refused to start, or has not yet).
+  std::uint16_t port() const { return port_; }
+  std::uint16_t web_port() const { return web_port_; }
+  // The program's framebuffer file, once fbvnc has named it.
+  const std::string& framebuffer();
+  // Waits for fbvnc to say `text` on standard error.
+  bool says(const std::string& text);
+  // Waits for fbvnc's end and returns its exit code (-1 when killed).
+  int end();
+
+ private:
+  PtyProcess process_;
+  std::uint16_t port_ = 0, web_port_ = 0;
+  std::string framebuffer_;
+};
+
+// The pid of the program fbvnc `fbvnc` started, or -1.
+pid_t program_of(pid_t fbvnc);
+// Whether that program is blocked in a read of its terminal.
+bool program_reading(pid_t fbvnc);
+
+}  // namespace fbrt::test
