@@ -158,8 +158,7 @@ TEST(Fbvnc, TheTerminalIsShownAsTheConsoleShowsIt) {
             for (std::uint32_t x = 0; all && x < 8; ++x) {
               const std::uint8_t bits =
                   fbrt::font16_data[static_cast<unsigned char>(text[i]) * 16 + y];
-              const std::uint8_t* px =
-                  &p.rgb[((row * 16 + y) * 640 + (col + i) * 8 + x) * 3];
+              const std::uint8_t* px = &p.rgb[((row * 16 + y) * 640 + (col + i) * 8 + x) * 3];
               const std::uint8_t want = (bits & (0x80 >> x)) ? 0xAA : 0;
               all = px[0] == want && px[1] == want && px[2] == want;
             }
@@ -247,8 +246,9 @@ TEST(Fbvnc, OnlyThisMachineMayConnectWithoutAPassword) {
 
 TEST(Fbvnc, WatchServesAFileViewOnly) {
   fbrt::test::ScreenFiles screen("fbvnc-watch");
-  fbrt::test::PtyProcess clock({fbrt::test::built("app/clock/tubeclock")},
-                               {screen.env(), "FBRT_VIRTUAL_KMS=1", "FBRT_VIRTUAL_MODE=800x600x32"});
+  fbrt::test::PtyProcess clock(
+      {fbrt::test::built("app/clock/tubeclock")},
+      {screen.env(), "FBRT_VIRTUAL_KMS=1", "FBRT_VIRTUAL_MODE=800x600x32"});
   ASSERT_TRUE(clock.wait_reading());
   Served s({"--watch", screen.fb()});
   VncClient c(s.port());

@@ -1,11 +1,14 @@
 #include "vnc/served.h"
 
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/eventually.h"
+#include "support/files.h"
 
 namespace fbrt::test {
 
@@ -80,6 +83,43 @@ bool program_reading(pid_t fbvnc) {
   std::istringstream in(proc_file(pid, "syscall"));
   std::string number, first;
   return in >> number >> first && number == std::to_string(SYS_read) && first == "0x0";
+}
+
+}  // namespace fbrt::test
+
+namespace fbrt::test {
+
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const std::string candidate = dirs.substr(at, end - at) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return "";
+}
+
+std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  PtyProcess p(argv, env);
+  p.wait();
+  return p.output();
+}
+
+Image fbshot(const std::string& fb) {
+  const TempDir dir;
+  const std::string png = dir / "shot.png";
+  PtyProcess p({built("tools/fbshot/fbshot"), fb, png});
+  p.wait();
+  Image image;
+  if (p.exit_code() != 0 || !read_png(png, image)) return Image{};
+  return image;
+}
+
+void keep_picture(const std::string& name, const Image& image) {
+  const char* dir = std::getenv("FBRT_VNC_SHOTS");
+  if (dir && *dir && !image.rgb.empty()) write_png(std::string(dir) + "/" + name + ".png", image);
 }
 
 }  // namespace fbrt::test

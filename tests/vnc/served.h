@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/pty.h"
 
 namespace fbrt::test {
@@ -38,5 +39,19 @@ class Served {
 pid_t program_of(pid_t fbvnc);
 // Whether that program is blocked in a read of its terminal.
 bool program_reading(pid_t fbvnc);
+
+}  // namespace fbrt::test
+
+namespace fbrt::test {
+
+// The program `name` as found on PATH, or "" when it is not there.
+std::string on_path(const std::string& name);
+// Runs a program to its end and returns what it wrote on its terminal.
+std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+// fbshot's picture of the framebuffer file `fb`; empty when it failed.
+Image fbshot(const std::string& fb);
+// With FBRT_VNC_SHOTS set, writes `image` there as NAME.png, for people to
+// look at.
+void keep_picture(const std::string& name, const Image& image);
 
 }  // namespace fbrt::test

@@ -1,12 +1,13 @@
 // The terminal as the console shows it: each cell the library's own 8x16
 // glyph in the console's colours, the cursor an underline of two rows that
 // the program can hide, and only what changed drawn again.
+#include "console_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console_screen.h"
 #include "graphics/fonts_data.h"
 
 namespace {
@@ -31,9 +32,8 @@ struct Screen {
         const std::uint32_t want = (bits & (0x80 >> x)) ? fg : bg;
         const std::uint32_t got = pixels[(row * 16 + y) * kWidth + column * 8 + x];
         if (got != want)
-          return ::testing::AssertionFailure()
-                 << "pixel " << x << "," << y << " of the cell is " << std::hex << got << ", not "
-                 << want;
+          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " of the cell is "
+                                               << std::hex << got << ", not " << want;
       }
     }
     return ::testing::AssertionSuccess();
@@ -48,10 +48,10 @@ TEST(ConsoleScreen, CellsAreTheLibrarysGlyphsInTheConsolesColours) {
   s.console.draw_all(s.pixels.data());
   EXPECT_TRUE(s.shows(0, 0, 'A', 0xAAAAAA, 0));
   EXPECT_TRUE(s.shows(0, 1, 'r', 0xAA0000, 0));
-  EXPECT_TRUE(s.shows(0, 2, 'b', 0xFF5555, 0));  // bold is bright
-  EXPECT_TRUE(s.shows(0, 3, 'v', 0, 0xAAAAAA));  // reverse
-  EXPECT_TRUE(s.shows(0, 4, 219, 0xAAAAAA, 0));  // U+2588, the full block
-  EXPECT_TRUE(s.shows(0, 5, '?', 0xAAAAAA, 0));  // no glyph: the snowman
+  EXPECT_TRUE(s.shows(0, 2, 'b', 0xFF5555, 0));     // bold is bright
+  EXPECT_TRUE(s.shows(0, 3, 'v', 0, 0xAAAAAA));     // reverse
+  EXPECT_TRUE(s.shows(0, 4, 219, 0xAAAAAA, 0));     // U+2588, the full block
+  EXPECT_TRUE(s.shows(0, 5, '?', 0xAAAAAA, 0));     // no glyph: the snowman
   EXPECT_TRUE(s.shows(0, 6, ' ', 0xAAAAAA, 0, 2));  // the cursor
   EXPECT_TRUE(s.shows(3, 19, ' ', 0xAAAAAA, 0));
 }

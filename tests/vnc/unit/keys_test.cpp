@@ -2,11 +2,12 @@
 // every key of the library's key table the code the keyboard device
 // decodes from them. (The process test types them all through fbvnc into a
 // program that reads device 1.)
+#include "keys.h"
+
 #include <gtest/gtest.h>
 #include <rfb/keysym.h>
 
 #include "devices/keycodes.h"
-#include "keys.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr Held kNone{}, kShift{true, false, false}, kCtrl{false, true, false},
 std::int32_t code_of(const std::string& bytes) {
   if (bytes.size() < 2 || bytes[0] != '\x1b') return -1;
   std::uint32_t v = 0;
-  for (std::size_t i = 1; i < bytes.size(); ++i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  for (std::size_t i = 1; i < bytes.size(); ++i)
+    v = (v << 8) | static_cast<unsigned char>(bytes[i]);
   return fbrt::keycode(v);
 }
 
@@ -32,16 +34,16 @@ TEST(Keys, EveryKeyOfTheLibrarysTableGivesItsCode) {
     std::int32_t code;
   };
   const Case cases[] = {
-      {'q', kAlt, 16},          {'p', kAlt, 25},          {'a', kAlt, 30},
-      {'l', kAlt, 38},          {'z', kAlt, 44},          {'m', kAlt, 50},
-      {XK_F1, kNone, 59},       {XK_F5, kNone, 63},       {XK_F6, kNone, 64},
-      {XK_F10, kNone, 68},      {XK_Pause, kNone, 69},    {XK_Home, kNone, 71},
-      {XK_Up, kNone, 72},       {XK_Page_Up, kNone, 73},  {XK_Left, kNone, 75},
-      {XK_KP_Begin, kNone, 76}, {XK_Right, kNone, 77},    {XK_End, kNone, 79},
-      {XK_Down, kNone, 80},     {XK_Page_Down, kNone, 81}, {XK_Insert, kNone, 82},
-      {XK_Delete, kNone, 83},   {XK_F1, kShift, 84},      {XK_F4, kShift, 87},
-      {XK_F8, kShift, 91},      {XK_F13, kNone, 84},      {XK_KP_Up, kNone, 72},
-      {XK_KP_Delete, kNone, 83}, {XK_Up, kShift, 72},     {XK_Up, kCtrl, 72},
+      {'q', kAlt, 16},           {'p', kAlt, 25},           {'a', kAlt, 30},
+      {'l', kAlt, 38},           {'z', kAlt, 44},           {'m', kAlt, 50},
+      {XK_F1, kNone, 59},        {XK_F5, kNone, 63},        {XK_F6, kNone, 64},
+      {XK_F10, kNone, 68},       {XK_Pause, kNone, 69},     {XK_Home, kNone, 71},
+      {XK_Up, kNone, 72},        {XK_Page_Up, kNone, 73},   {XK_Left, kNone, 75},
+      {XK_KP_Begin, kNone, 76},  {XK_Right, kNone, 77},     {XK_End, kNone, 79},
+      {XK_Down, kNone, 80},      {XK_Page_Down, kNone, 81}, {XK_Insert, kNone, 82},
+      {XK_Delete, kNone, 83},    {XK_F1, kShift, 84},       {XK_F4, kShift, 87},
+      {XK_F8, kShift, 91},       {XK_F13, kNone, 84},       {XK_KP_Up, kNone, 72},
+      {XK_KP_Delete, kNone, 83}, {XK_Up, kShift, 72},       {XK_Up, kCtrl, 72},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("keysym 0x" + std::to_string(c.keysym));
@@ -95,7 +97,9 @@ TEST(Keys, TheKeyboardKeepsTheModifiersHeldAndTypesOnPress) {
   EXPECT_EQ(k.event('a', true), "\x1b\x01");
   EXPECT_EQ(k.event('a', false), "");
   EXPECT_EQ(k.event(XK_Control_R, false), "");
-  EXPECT_EQ(k.event('a', true), "\x1b" "a");
+  EXPECT_EQ(k.event('a', true),
+            "\x1b"
+            "a");
   EXPECT_EQ(k.event(XK_Alt_L, false), "");
   // One Shift of two let go: the other still holds.
   EXPECT_EQ(k.event(XK_Shift_L, true), "");

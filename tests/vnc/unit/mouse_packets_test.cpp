@@ -2,12 +2,13 @@
 // as it reads /dev/input/mice: the position moves as the client's pointer
 // moved (y upward, clamped to the screen), and the buttons are the PS/2
 // ones.
+#include "mouse_packets.h"
+
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "core/dseg.h"
-#include "mouse_packets.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 #include "system/mouse_fifo.h"

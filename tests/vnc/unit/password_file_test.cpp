@@ -1,11 +1,12 @@
 // The password file: only a regular file of this user that nobody else may
 // read or write is taken, and nothing said about a refused one shows what
 // it holds.
+#include "password_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "password_file.h"
 #include "support/files.h"
 
 namespace {

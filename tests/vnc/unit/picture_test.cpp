@@ -1,10 +1,10 @@
 // What fbvnc sends again: the bands of rows that changed, each as wide as
 // its changes; and a source's pixels turned into the served ones.
+#include "picture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "picture.h"
 
 namespace {
 
