@@ -167,6 +167,7 @@ TEST(Fbvnc, TheTerminalIsShownAsTheConsoleShowsIt) {
     return why = "the menu's line is not there", false;
   };
   EXPECT_TRUE(eventually(menu_drawn)) << why;
+  fbrt::test::keep_picture("console-menu", c.picture());
   ASSERT_TRUE(eventually([&] { return fbrt::test::program_reading(s.process().pid()); }));
   c.press({'1'});
   c.press({XK_Return});

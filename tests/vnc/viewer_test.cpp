@@ -32,10 +32,10 @@ TEST(Viewer, TigerVncShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   fbrt::test::Served s({"--", fbrt::test::built("app/clock/tubeclock")});
   ASSERT_NE(s.port(), 0) << s.process().errors();
   // Lossless encodings, as the picture is compared.
-  fbrt::test::PtyProcess shown({viewer, "-SecurityTypes", "None", "-AutoSelect=0",
-                                "-PreferredEncoding=ZRLE", "-NoJPEG", "-FullColor",
-                                "127.0.0.1::" + std::to_string(s.port())},
-                               env);
+  fbrt::test::PtyProcess shown(
+      {viewer, "-SecurityTypes", "None", "-AutoSelect=0", "-PreferredEncoding=ZRLE", "-NoJPEG",
+       "-FullColor", "127.0.0.1::" + std::to_string(s.port())},
+      env);
   std::string window;
   ASSERT_TRUE(eventually([&] {
     window = fbrt::test::output_of({xdotool, "search", "--name", "^fbvnc: tubeclock"}, env);
