@@ -106,7 +106,7 @@ nlohmann::json DevTools::evaluate(const std::string& expression) {
   const nlohmann::json r =
       call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
   return r.is_object() && r.contains("result") ? r["result"].value("value", nlohmann::json())
-                                                : nlohmann::json();
+                                               : nlohmann::json();
 }
 
 std::string from_base64(const std::string& text) {
