@@ -39,14 +39,15 @@
 
 #include "../helpers/thread_time.h"
 #include "../latency/spots.h"
+#include "../peers/timing.h"
 #include "platform/framebuffer_virtual.h"
 #include "poller.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using latency::Kind;
+using peers::Clock;
 
 constexpr std::uint32_t kWidth = 1280, kHeight = 720;
 // Mode 0x101's 640x480 at 1x, centred.
@@ -58,13 +59,6 @@ double ms_since(Clock::time_point t, Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(t - from).count();
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The screen's file, mapped to watch its pixels.
 struct File {
   const std::uint8_t* pixels = nullptr;
@@ -73,7 +67,8 @@ struct File {
   bool open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < fbrt::fbdev::kVirtualHeaderBytes) return false;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < fbrt::fbdev::kVirtualHeaderBytes)
+      return false;
     void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
     if (map == MAP_FAILED) return false;
@@ -135,7 +130,8 @@ Wakes wakes_of(pid_t pid) {
     const std::string task = dir + "/" + e->d_name;
     std::ifstream status(task + "/status");
     for (std::string l; std::getline(status, l);)
-      if (l.rfind("voluntary_ctxt_switches:", 0) == 0 || l.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      if (l.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          l.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
         w.switches += std::stoll(l.substr(l.find(':') + 1));
     const bench::Sched s = bench::sched(task);
     if (s.slices > 0) w.slices += s.slices;
@@ -207,9 +203,9 @@ void print(const std::string& name, const Result& r) {
   const auto worst = [](const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
   };
-  std::printf("%-24s %8.1f %8.1f   %8.1f %8.1f   %10.1f %10.1f", name.c_str(), median(r.to_client),
-              worst(r.to_client), median(r.file_to_client), worst(r.file_to_client),
-              r.switches_per_s, r.slices_per_s);
+  std::printf("%-24s %8.1f %8.1f   %8.1f %8.1f   %10.1f %10.1f", name.c_str(),
+              peers::median(r.to_client), worst(r.to_client), peers::median(r.file_to_client),
+              worst(r.file_to_client), r.switches_per_s, r.slices_per_s);
   if (r.missed) std::printf("  (%d not seen within 3 s)", r.missed);
   std::printf("\n");
 }
@@ -235,7 +231,8 @@ bool start_fbvnc(const char* fbvnc, const char* program, Contender& c) {
     if (n <= 0) return false;
     said.append(buf, static_cast<std::size_t>(n));
     const std::size_t on = said.find("VNC on 127.0.0.1:");
-    if (on != std::string::npos) port = static_cast<std::uint16_t>(std::atoi(said.c_str() + on + 17));
+    if (on != std::string::npos)
+      port = static_cast<std::uint16_t>(std::atoi(said.c_str() + on + 17));
     const std::size_t draws = said.find("draws on ");
     if (draws != std::string::npos && said.find(' ', draws + 9) != std::string::npos)
       fb = said.substr(draws + 9, said.find(' ', draws + 9) - draws - 9);
@@ -247,7 +244,8 @@ bool start_fbvnc(const char* fbvnc, const char* program, Contender& c) {
     SendKeyEvent(client, static_cast<std::uint32_t>(k), TRUE);
     SendKeyEvent(client, static_cast<std::uint32_t>(k), FALSE);
   };
-  for (const auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(10ms))
+  for (const auto until = Clock::now() + 10s; Clock::now() < until;
+       std::this_thread::sleep_for(10ms))
     if (c.file.open(fb) && c.file.live->shown.load() == 1) return true;
   return false;
 }
@@ -299,8 +297,8 @@ int main(int argc, char** argv) {
       "ms from the key typed, and from the frame in the file, to the update in a client;\n"
       "the server's wake-ups while nothing is drawn, over %.0f s\n\n",
       rounds, still_s);
-  std::printf("%-24s %8s %8s   %8s %8s   %10s %10s\n", "server", "key med", "worst",
-              "frame med", "worst", "switches/s", "slices/s");
+  std::printf("%-24s %8s %8s   %8s %8s   %10s %10s\n", "server", "key med", "worst", "frame med",
+              "worst", "switches/s", "slices/s");
   Contender f;
   f.name = "fbvnc (live record)";
   if (!start_fbvnc(argv[1], argv[2], f)) return std::fprintf(stderr, "fbvnc did not start\n"), 1;
@@ -308,7 +306,8 @@ int main(int argc, char** argv) {
   stop(f, -1);
   waitpid(f.server, nullptr, 0);
   for (const int rate : {10, 30}) {
-    const std::string fb = "/tmp/fbrt-vnc-bench-" + std::to_string(getpid()) + "-" + std::to_string(rate);
+    const std::string fb =
+        "/tmp/fbrt-vnc-bench-" + std::to_string(getpid()) + "-" + std::to_string(rate);
     unlink(fb.c_str());
     Contender p;
     p.name = "polling " + std::to_string(rate) + "/s";

@@ -48,7 +48,8 @@ void run_poller(const std::string& fb, std::uint16_t port, int per_second) {
   for (auto next = Clock::now() + period;; next += period) {
     // Sockets until the next comparison, then the whole screen compared.
     for (auto now = Clock::now(); now < next; now = Clock::now())
-      rfbProcessEvents(s, std::chrono::duration_cast<std::chrono::microseconds>(next - now).count());
+      rfbProcessEvents(s,
+                       std::chrono::duration_cast<std::chrono::microseconds>(next - now).count());
     int top = height, bottom = 0;
     for (int y = 0; y < height; ++y) {
       std::uint32_t* mine = copy.data() + static_cast<std::size_t>(y) * w;

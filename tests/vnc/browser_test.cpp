@@ -72,19 +72,11 @@ TEST(Browser, ThePageShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   key(browser, "Enter", "Enter", 13, "\r");
   const fbrt::test::TempDir dir;
   Image face, page;
-  std::string why = "no face";
-  const bool same = eventually(
-      [&] {
-        face = fbrt::test::fbshot(s.framebuffer());
-        const std::size_t centre = (std::size_t{face.height} / 2 * face.width + face.width / 2) * 3;
-        if (face.rgb.empty() || face.rgb[centre] == 0) return false;
-        page = screen_shot(browser, dir);
-        return (why = fbrt::test::difference(face, page)).empty();
-      },
-      std::chrono::seconds(30));
+  const ::testing::AssertionResult same = fbrt::test::shows_face(
+      s.framebuffer(), [&] { return screen_shot(browser, dir); }, face, page);
   fbrt::test::keep_picture("browser-page", page);
   fbrt::test::keep_picture("browser-fbshot", face);
-  EXPECT_TRUE(same) << why;
+  EXPECT_TRUE(same);
   key(browser, "q", "KeyQ", 81, "q");
   EXPECT_EQ(s.end(), 104) << s.process().errors();
 }

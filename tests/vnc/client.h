@@ -51,7 +51,4 @@ class VncClient {
   std::thread reader_;
 };
 
-// Where two pictures first differ, or "" when they are the same.
-std::string difference(const Image& want, const Image& got);
-
 }  // namespace fbrt::test

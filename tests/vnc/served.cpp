@@ -117,6 +117,22 @@ Image fbshot(const std::string& fb) {
   return image;
 }
 
+::testing::AssertionResult shows_face(const std::string& fb, const std::function<Image()>& shown,
+                                      Image& face, Image& got) {
+  std::string why = "no face";
+  const bool same = eventually(
+      [&] {
+        face = fbshot(fb);
+        const std::size_t centre = (std::size_t{face.height} / 2 * face.width + face.width / 2) * 3;
+        if (face.rgb.empty() || face.rgb[centre] == 0) return false;
+        got = shown();
+        return (why = difference(face, got)).empty();
+      },
+      std::chrono::seconds(30));
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
+}
+
 void keep_picture(const std::string& name, const Image& image) {
   const char* dir = std::getenv("FBRT_VNC_SHOTS");
   if (dir && *dir && !image.rgb.empty()) write_png(std::string(dir) + "/" + name + ".png", image);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ std::string on_path(const std::string& name);
 std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env);
 // fbshot's picture of the framebuffer file `fb`; empty when it failed.
 Image fbshot(const std::string& fb);
+// Takes fbshot's picture of `fb` and `shown()` (what a client shows) until
+// both are of the same moment of a face, a picture that is not black at its
+// centre (the clock's seconds change it), within a bound; the last two go
+// to `face` and `got`.
+::testing::AssertionResult shows_face(const std::string& fb, const std::function<Image()>& shown,
+                                      Image& face, Image& got);
 // With FBRT_VNC_SHOTS set, writes `image` there as NAME.png, for people to
 // look at.
 void keep_picture(const std::string& name, const Image& image);

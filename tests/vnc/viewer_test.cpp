@@ -50,20 +50,18 @@ TEST(Viewer, TigerVncShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   // pair is of the same moment.
   const std::string dump = home / "window.xwd";
   Image face, window_picture;
-  std::string why = "no face";
-  const bool same = eventually(
+  const ::testing::AssertionResult same = fbrt::test::shows_face(
+      s.framebuffer(),
       [&] {
-        face = fbrt::test::fbshot(s.framebuffer());
-        const std::size_t centre = (std::size_t{face.height} / 2 * face.width + face.width / 2) * 3;
-        if (face.rgb.empty() || face.rgb[centre] == 0) return false;
+        Image dumped;
         fbrt::test::output_of({xwd, "-silent", "-id", window, "-out", dump}, env);
-        if (!fbrt::test::read_xwd(dump, window_picture)) return why = "no window dump", false;
-        return (why = fbrt::test::difference(face, window_picture)).empty();
+        fbrt::test::read_xwd(dump, dumped);
+        return dumped;
       },
-      std::chrono::seconds(30));
+      face, window_picture);
   fbrt::test::keep_picture("viewer-window", window_picture);
   fbrt::test::keep_picture("viewer-fbshot", face);
-  EXPECT_TRUE(same) << why;
+  EXPECT_TRUE(same);
   fbrt::test::output_of({xdotool, "key", "q"}, env);
   EXPECT_EQ(s.end(), 104) << s.process().errors();
   // The connection closes, and the viewer ends with it.
