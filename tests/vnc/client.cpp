@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/eventually.h"
-
 namespace fbrt::test {
 
 namespace {
@@ -74,14 +72,6 @@ Image VncClient::picture() const {
   for (std::size_t i = 0; i < std::size_t{image.width} * image.height; ++i)
     std::memcpy(&image.rgb[3 * i], client_->frameBuffer + 4 * i, 3);
   return image;
-}
-
-::testing::AssertionResult VncClient::shows(const Image& want) const {
-  std::string why = "nothing received";
-  if (eventually([&] { return (why = difference(want, picture())).empty(); },
-                 std::chrono::seconds(20)))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << why;
 }
 
 void VncClient::key(std::uint32_t keysym, bool down) {

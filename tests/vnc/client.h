@@ -32,9 +32,6 @@ class VncClient {
 
   // The picture as received so far.
   Image picture() const;
-  // Waits, with a bound, until the picture equals `want`; on failure the
-  // reason is in the result.
-  ::testing::AssertionResult shows(const Image& want) const;
 
   void key(std::uint32_t keysym, bool down);
   // Presses and releases each of `keysyms` in turn (modifiers first).
