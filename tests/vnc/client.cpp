@@ -2,6 +2,7 @@
 
 #include <rfb/rfbclient.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,9 @@ void quiet(const char*, ...) {}
 }  // namespace
 
 VncClient::VncClient(std::uint16_t port, const std::string& password) : password_(password) {
+  // A server that closes the connection makes a write fail, not end the
+  // test.
+  signal(SIGPIPE, SIG_IGN);
   rfbClientLog = quiet;
   rfbClientErr = quiet;
   client_ = rfbGetClient(8, 3, 4);
