@@ -23,6 +23,22 @@ std::uint8_t level(const std::uint16_t* map, std::uint8_t index, std::uint8_t fa
 
 }  // namespace
 
+std::string difference(const Image& want, const Image& got) {
+  if (want.width != got.width || want.height != got.height)
+    return "the picture is " + std::to_string(got.width) + "x" + std::to_string(got.height) +
+           ", not " + std::to_string(want.width) + "x" + std::to_string(want.height);
+  for (std::size_t i = 0; i < want.rgb.size(); i += 3)
+    if (std::memcmp(&want.rgb[i], &got.rgb[i], 3) != 0) {
+      const std::size_t p = i / 3;
+      char text[160];
+      std::snprintf(text, sizeof text, "pixel %zu,%zu is %02x%02x%02x, not %02x%02x%02x",
+                    p % want.width, p / want.width, got.rgb[i], got.rgb[i + 1], got.rgb[i + 2],
+                    want.rgb[i], want.rgb[i + 1], want.rgb[i + 2]);
+      return text;
+    }
+  return "";
+}
+
 Image render(Addr pixels, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
              const std::uint16_t* red, const std::uint16_t* green, const std::uint16_t* blue) {
   Image img;

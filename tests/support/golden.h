@@ -27,6 +27,10 @@ Image render(Addr pixels, std::uint32_t width, std::uint32_t height, std::uint32
              const std::uint16_t* red = nullptr, const std::uint16_t* green = nullptr,
              const std::uint16_t* blue = nullptr);
 
+// Where two pictures first differ ("the picture is WxH, not ..." or "pixel
+// X,Y is RRGGBB, not RRGGBB"), for a failure message; "" when they agree.
+std::string difference(const Image& want, const Image& got);
+
 bool write_png(const std::string& path, const Image& image);
 bool read_png(const std::string& path, Image& image);
 

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using fbrt::test::difference;
 using fbrt::test::Image;
 using fbrt::test::PtyProcess;
 using fbrt::test::Shown;
@@ -40,23 +41,6 @@ Image scaled(const Image& in, std::uint32_t factor) {
       std::memcpy(&out.rgb[(std::size_t{y} * out.width + x) * 3],
                   &in.rgb[(std::size_t{y / factor} * in.width + x / factor) * 3], 3);
   return out;
-}
-
-// Where two pictures first differ, for the failure message.
-std::string difference(const Image& want, const Image& got) {
-  if (want.width != got.width || want.height != got.height)
-    return "the window is " + std::to_string(got.width) + "x" + std::to_string(got.height) +
-           ", the picture " + std::to_string(want.width) + "x" + std::to_string(want.height);
-  for (std::size_t i = 0; i < want.rgb.size(); i += 3)
-    if (std::memcmp(&want.rgb[i], &got.rgb[i], 3) != 0) {
-      const std::size_t p = i / 3;
-      char text[160];
-      std::snprintf(text, sizeof text, "pixel %zu,%zu is %02x%02x%02x, not %02x%02x%02x",
-                    p % want.width, p / want.width, got.rgb[i], got.rgb[i + 1], got.rgb[i + 2],
-                    want.rgb[i], want.rgb[i + 1], want.rgb[i + 2]);
-      return text;
-    }
-  return "";
 }
 
 // A virtual framebuffer file as the library lays it out, written directly:

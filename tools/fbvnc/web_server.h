@@ -1,0 +1,41 @@
+// The browser page: noVNC's files (Debian's novnc, /usr/share/novnc) over
+// HTTP, and on the same port the WebSocket that the page opens back, which
+// is handed to libvncserver untouched, to speak RFB over it. Each
+// connection has a thread of its own for its request, so that a slow
+// browser never holds up the picture.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace fbvnc {
+
+inline constexpr const char* kNoVncFolder = "/usr/share/novnc";
+
+class WebServer {
+ public:
+  // Serves `folder` on the listening socket `listener`; connections that
+  // ask for a WebSocket are written, as descriptors, into `handover`.
+  WebServer(int listener, std::string folder, int handover);
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // The page to open: "/" sends the browser there.
+  static std::string page();
+
+ private:
+  void accept_loop();
+  void serve(int connection);
+
+  int listener_;
+  std::string folder_;
+  int handover_;
+  std::atomic<int> serving_{0};
+};
+
+// The path of a request for a file of `folder`, or "" when the request
+// names none: only letters, digits, "-", "_", "." and "/", no part that
+// starts with a dot, nothing but files under the folder.
+std::string file_of_request(const std::string& folder, const std::string& target);
+
+}  // namespace fbvnc
