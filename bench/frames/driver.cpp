@@ -95,7 +95,8 @@ void pace(const char* program, double seconds, bool kms) {
   const long long all1 = process_ns(r.pid);
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const long passes = finish(r, "passes");
-  std::printf("%-34s %12.1f", kms ? "KMS-like 1920x1080x32 (emulated)" : "plain 1280x720x32 (direct)",
+  std::printf("%-34s %12.1f",
+              kms ? "KMS-like 1920x1080x32 (emulated)" : "plain 1280x720x32 (direct)",
               static_cast<double>(passes) / seconds);
   if (task.empty())
     std::printf("      (none)");
@@ -134,9 +135,9 @@ void sixty(const char* program, double seconds) {
   const long changes = finish(r, "changes");
   munmap(map, bytes);
   close(fd);
-  std::printf("changes drawn %ld, shown %zu (%.1f of 60 a second)\n", changes, seen.size(),
-              changes > 0 ? 60.0 * static_cast<double>(seen.size()) / static_cast<double>(changes)
-                          : 0.0);
+  std::printf(
+      "changes drawn %ld, shown %zu (%.1f of 60 a second)\n", changes, seen.size(),
+      changes > 0 ? 60.0 * static_cast<double>(seen.size()) / static_cast<double>(changes) : 0.0);
 }
 
 }  // namespace
