@@ -73,6 +73,8 @@ struct Job {
   FramePass pass;
   std::uint32_t first_row = 0;
   unsigned clear_frames = 0;
+  // Whether the last announcement asked for the write protection.
+  bool watch_asked = false;
 };
 
 struct State {
@@ -250,9 +252,11 @@ Frame present_frame(State& s, Look how) {
 // The sleep announced: the shown page write-protected where it can be, and
 // otherwise the first change drawing records wakes the thread.
 void announce(State& s) {
-  const Job& j = s.job;
+  Job& j = s.job;
   const std::size_t bytes = std::size_t{j.src.width} * j.src.bytes_per_pixel * j.src.height;
-  const bool watched = write_watch.load() && watch::arm(shown_page(j), bytes);
+  watch::disarm();
+  j.watch_asked = write_watch.load();
+  const bool watched = j.watch_asked && watch::arm(shown_page(j), bytes);
   s.watched.store(watched);
   damage::clear();
   detail::screen_changes.asleep.store(watched ? 0 : 1);
@@ -261,6 +265,7 @@ void announce(State& s) {
 // Whether the announcement still holds: no store faulted, or no record
 // woke the thread (a record on the page not shown wakes it too).
 bool still_announced(const State& s) {
+  if (s.job.watch_asked != write_watch.load()) return false;
   return s.watched.load() ? watch::armed() : detail::screen_changes.asleep.load() != 0;
 }
 

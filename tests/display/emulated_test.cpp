@@ -17,8 +17,10 @@
 #include "core/window.h"
 #include "display/display.h"
 #include "display/presenter.h"
+#include "display/write_watch.h"
 #include "graphics/screen.h"
 #include "graphics/setfbp.h"
+#include "platform/signals.h"
 #include "support/children.h"
 #include "support/display_fit.h"
 #include "support/eventually.h"
@@ -316,6 +318,10 @@ class Driven : public Emulated {
   void SetUp() override {
     Emulated::SetUp();
     if (IsSkipped()) return;
+    // The write protection of a still page needs the library's SIGSEGV
+    // handler, which a program's start-up installs; any other fault still
+    // ends the tests.
+    fbrt::signals::install_fatal([](int, bool, const void*) {});
     fbrt::present::set_full_compare(0);
     device_.emplace("1920x1080x32", true);
     output_of([] { intr45(0x101); });
@@ -375,29 +381,79 @@ TEST_F(Driven, EveryDrawingPathReachesTheDisplayByWhatItRecords) {
   }
 }
 
+// A still picture's page is write-protected while the presenter sleeps: a
+// store on the page not shown faults nothing and wakes nobody, and a look
+// asked for finds nothing to present.
 TEST_F(Driven, AStillPictureIsNotLookedAt) {
   intr41(1, 1, 15);
   ASSERT_TRUE(asleep());
+  ASSERT_TRUE(fbrt::present::activity().watched);
+  const std::uint32_t caught = fbrt::watch::caught();
   const fbrt::present::Activity before = fbrt::present::activity();
-  // Nothing would wake it: the wait only gives a wrong wake-up the time
-  // to happen.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  intr41(5, 480 + 5, 15);
+  ASSERT_TRUE(fbrt::present::flush());
   const fbrt::present::Activity after = fbrt::present::activity();
-  EXPECT_EQ(after.looks, before.looks);
+  EXPECT_EQ(after.looks, before.looks + 1);
   EXPECT_EQ(after.frames, before.frames);
-  EXPECT_TRUE(after.asleep);
+  EXPECT_EQ(fbrt::watch::caught(), caught);
 }
 
-// A store the library cannot see is found by the full comparison, and
-// shown at once by a wait for the retrace.
-TEST_F(Driven, AWriteAroundTheLibraryShowsAfterARetraceWaitOrAFullComparison) {
+// A store the library cannot see: into a sleeping presenter's page it
+// faults once and is shown at once; with the protection off, the full
+// comparison finds it; and a wait for the retrace shows it in any case.
+TEST_F(Driven, AStoreAroundTheLibraryReachesTheDisplay) {
   ASSERT_TRUE(asleep());
+  const std::uint32_t caught = fbrt::watch::caught();
   *fbrt::ptr<std::uint8_t>(dseg.framebuf + 5 * 640 + 5) = 15;
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(5, 5) == colour_of(15); }));
+  EXPECT_EQ(fbrt::watch::caught(), caught + 1);
+  // Awake, the next frame compares the whole page.
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 6 * 640 + 5) = 15;
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(5, 6) == colour_of(15); }));
+
+  fbrt::present::set_write_watch(false);
+  ASSERT_TRUE(asleep());
+  EXPECT_FALSE(fbrt::present::activity().watched);
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 7 * 640 + 5) = 15;
   ASSERT_EQ(intr98(), 0);
-  EXPECT_EQ(shows(5, 5), colour_of(15));
+  EXPECT_EQ(shows(5, 7), colour_of(15));
   fbrt::present::set_full_compare(20);
-  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 6 * 640 + 6) = 15;
-  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(6, 6) == colour_of(15); }));
+  ASSERT_TRUE(asleep());
+  *fbrt::ptr<std::uint8_t>(dseg.framebuf + 8 * 640 + 5) = 15;
+  EXPECT_TRUE(fbrt::test::eventually([&] { return shows(5, 8) == colour_of(15); }));
+  fbrt::present::set_write_watch(true);
+}
+
+// Without the protection, drawing's records wake the presenter. A record on
+// the page not shown wakes it too, to no avail: it must sleep so that the
+// next record, on the page shown, wakes it again.
+TEST_F(Driven, AChangeAfterOneOnThePageNotShownIsShown) {
+  fbrt::present::set_write_watch(false);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(asleep());
+    intr41(20 + i, 480 + 30, 15);
+    ASSERT_TRUE(asleep());
+    const std::uint64_t looks = fbrt::present::activity().looks;
+    EXPECT_TRUE(fbrt::test::eventually(
+        [&] { return fbrt::present::activity().looks > looks || shows(20, 30) != 0; }));
+    intr41(20 + i, 30, 15);
+    EXPECT_TRUE(fbrt::test::eventually([&] { return shows(20 + i, 30) == colour_of(15); }));
+  }
+  fbrt::present::set_write_watch(true);
+}
+
+// A wait for the retrace is a frame of the display: each one returns with
+// what was drawn before it on the display, and is a look of its own.
+TEST_F(Driven, EachRetraceWaitIsAFrameThatShowsWhatWasDrawn) {
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const std::uint64_t looks = fbrt::present::activity().looks;
+    intr41(static_cast<std::int32_t>(40 + i), 50, 15);
+    ASSERT_EQ(intr98(), 0);
+    EXPECT_EQ(shows(40 + i, 50), colour_of(15));
+    EXPECT_GT(fbrt::present::activity().looks, looks);
+  }
 }
 
 TEST_F(Driven, APageFlipAndAPaletteChangeShowWithoutAWait) {

@@ -205,6 +205,24 @@ TEST_F(DisplayProcess, AProgramEndingThroughExitPutsTheConsoleBack) {
   }
 }
 
+// exit() from a signal handler of the program's own that interrupts a wait
+// for the retrace: the ending shows the last frame and gives the console
+// back without waiting for anything the interrupted wait holds.
+TEST_F(DisplayProcess, ExitFromAHandlerThatInterruptsARetraceWaitEndsTheProgram) {
+  const Device d{1920, 1080, 32};
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    PtyProcess p({fbrt::test::app("tapp_fb"), "exit-in-retrace"}, env(d));
+    ASSERT_TRUE(p.wait_for("R")) << p.errors();
+    p.signal(SIGALRM);
+    p.wait(10s);
+    // A hung ending is killed by the wait, which shows in the status.
+    ASSERT_EQ(p.exit_code(), 7) << "signal " << p.term_signal() << ": " << p.errors();
+    EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+    EXPECT_EQ(geometry(), own(d));
+  }
+}
+
 // A stop gives the display back and continuing presents all of it again:
 // what the console drew meanwhile (here: zeros written into the device) is
 // replaced, even where the picture itself did not change. On a terminal of

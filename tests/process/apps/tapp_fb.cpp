@@ -2,6 +2,7 @@
 // few modes. The first command-line word names the scenario.
 #include <fbrt/intrinsics.h>
 #include <fbrt/memory.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -124,6 +125,20 @@ extern "C" std::int32_t progrm() {
     // file.
     intr84(2560, 1600, 32);
     std::exit(7);
+  }
+  if (w == "exit-in-retrace") {
+    // A handler of the program's own ends it through exit() while the
+    // program waits for the retrace, as often as the signal comes.
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { std::exit(7); };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+    intr45(0x101);
+    intr8(0, 'R');
+    for (std::int32_t i = 0;; ++i) {
+      intr41(i % 640, (i / 640) % 480, i);
+      intr98();
+    }
   }
   if (w == "draw-forever") {
     intr45(0x101);
