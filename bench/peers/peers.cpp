@@ -87,15 +87,17 @@ std::vector<Row> rows() {
   return r;
 }
 
-// A presentation: fbrt, the memset it is measured against, and pixman.
+// A presentation: fbrt's converter, the memset it is measured against,
+// pixman, and the presenter's whole frame.
 struct PresentRow {
   explicit PresentRow(const Presentation& p) : name(name_of(p)) {
     entries.emplace_back(fbrt_presenting(p));
     entries.emplace_back(memset_presenting(p));
     entries.emplace_back(pixman_presenting(p));
+    entries.emplace_back(fbrt_presenter_frame(p));
   }
   std::string name;
-  std::vector<Entry> entries;  // fbrt, memset, pixman
+  std::vector<Entry> entries;  // converter, memset, pixman, presenter's frame
 };
 
 // Where two screens of `width` pixels a row first differ, or an empty text.
@@ -234,7 +236,8 @@ int main() {
   for (const Presentation& p : presentations())
     if (!only || !*only || name_of(p).find(only) != std::string::npos) shown.emplace_back(p);
   for (Row& row : table) check(row);
-  for (PresentRow& row : shown) check_against(row.entries[0], row.entries[2]);
+  for (PresentRow& row : shown)
+    for (std::size_t i : {2, 3}) check_against(row.entries[0], row.entries[i]);
   std::vector<Entry*> timed;
   for (Row& row : table)
     for (Entry& e : row.entries)
@@ -311,8 +314,9 @@ int main() {
   }
 
   if (!shown.empty())
-    std::printf("\n%-40s %10s %10s %7s %10s %7s  %s\n", "presentation on 1920x1080 (median)",
-                "fbrt", "memset", "/memset", "pixman", "/fbrt", "targets: <= 2, >= 1");
+    std::printf("\n%-40s %10s %10s %7s %10s %7s %10s %7s  %s\n",
+                "presentation on 1920x1080 (median)", "fbrt", "memset", "/memset", "pixman",
+                "/fbrt", "frame", "/pixman", "targets: <= 2, >= 1, <= 1");
   for (const PresentRow& row : shown) {
     const double mine = median(row.entries[0].samples), floor = median(row.entries[1].samples);
     const Entry& px = row.entries[2];
@@ -323,9 +327,18 @@ int main() {
       continue;
     }
     const double theirs = median(px.samples);
-    std::printf("%-40s %10s %10s %7.2f %10s %7.2f  %s\n", row.name.c_str(), duration(mine).c_str(),
-                duration(floor).c_str(), ratio, duration(theirs).c_str(), theirs / mine,
-                ratio <= 2.0 && theirs >= mine ? "met" : "MISSED");
+    const Entry& whole = row.entries[3];
+    if (!whole.excluded.empty()) {
+      std::printf("%-40s %10s %10s %7.2f %10s %7.2f  the presenter's frame left out: %s\n",
+                  row.name.c_str(), duration(mine).c_str(), duration(floor).c_str(), ratio,
+                  duration(theirs).c_str(), theirs / mine, whole.excluded.c_str());
+      continue;
+    }
+    const double frame = median(whole.samples);
+    std::printf("%-40s %10s %10s %7.2f %10s %7.2f %10s %7.2f  %s\n", row.name.c_str(),
+                duration(mine).c_str(), duration(floor).c_str(), ratio, duration(theirs).c_str(),
+                theirs / mine, duration(frame).c_str(), frame / theirs,
+                ratio <= 2.0 && theirs >= mine && frame <= theirs ? "met" : "MISSED");
   }
 
   std::printf("\nevery contender (median):\n");

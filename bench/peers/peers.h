@@ -165,6 +165,9 @@ Pixels colour_bits(Pixels frame, const Presentation& p);
 // it writes: the least a frame can cost, the baseline (not a peer).
 Contender fbrt_presenting(const Presentation& p);
 inline const char* const kRowsMemset = "memset of the rows";
+// The presenter's whole frame of a page whose every row changed: compared,
+// copied and converted.
+Contender fbrt_presenter_frame(const Presentation& p);
 Contender memset_presenting(const Presentation& p);
 // pixman_image_composite32 with PIXMAN_OP_SRC, a nearest filter and a scale
 // transform.

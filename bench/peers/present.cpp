@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "display/convert.h"
+#include "display/frame_pass.h"
 #include "peers.h"
 #include "platform/pixel_format.h"
 
@@ -118,6 +119,57 @@ Contender fbrt_presenting(const Presentation& p) {
               [s] {
                 s->conv.write(s->page, nullptr, nullptr, s->frame.bytes.data(), s->frame.line,
                               s->halt);
+              },
+              [s, p] { return colour_bits(s->frame.bytes, p); }};
+  c.width = p.display_width;
+  c.height = p.display_height;
+  return c;
+}
+
+// The presenter's whole frame when every row changed: each row compared with
+// what was presented, taken into the copy and converted (FramePass). The
+// frames alternate between the page and its every byte inverted, so that
+// every row of every frame differs from the one before; a frame after
+// `prepare` shows the page.
+Contender fbrt_presenter_frame(const Presentation& p) {
+  struct State {
+    explicit State(const Presentation& pr) : frame(pr), page(presentation_page(pr)) {
+      inverted = page;
+      for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
+      pass.reset(static_cast<std::uint32_t>(pr.width), static_cast<std::uint32_t>(pr.height),
+                 static_cast<std::uint32_t>(pr.source_bits / 8), device_format(pr.device_bits),
+                 static_cast<std::uint32_t>(pr.display_width),
+                 static_cast<std::uint32_t>(pr.display_height), 1);
+      fbrt::present::Palette pal;
+      for (int i = 0; i < 256; ++i) {
+        const std::uint32_t c = presentation_register(i);
+        pal.red[i] = static_cast<std::uint16_t>((c >> 16) * 257);
+        pal.green[i] = static_cast<std::uint16_t>((c >> 8 & 255) * 257);
+        pal.blue[i] = static_cast<std::uint16_t>((c & 255) * 257);
+      }
+      pass.set_palette(pal);
+    }
+    void run(const std::vector<std::uint8_t>& from) {
+      pass.run(from.data(), fbrt::present::FramePass::Look::changed, {}, frame.bytes.data(),
+               frame.line, halt);
+    }
+    Frame frame;
+    const std::vector<std::uint8_t>& page;
+    std::vector<std::uint8_t> inverted;
+    fbrt::present::FramePass pass;
+    std::atomic<int> halt{0};
+    bool next_inverted = false;
+  };
+  auto s = std::make_shared<State>(p);
+  Contender c{"fbrt", "the presenter's frame",
+              [s] {
+                std::fill(s->frame.bytes.begin(), s->frame.bytes.end(), 0);
+                s->run(s->inverted);
+                s->next_inverted = false;
+              },
+              [s] {
+                s->run(s->next_inverted ? s->inverted : s->page);
+                s->next_inverted = !s->next_inverted;
               },
               [s, p] { return colour_bits(s->frame.bytes, p); }};
   c.width = p.display_width;

@@ -61,6 +61,7 @@ class Converter {
   std::uint32_t source_row_bytes() const { return width_ * src_bpp_; }
   // Bytes one display row of the picture takes.
   std::uint32_t picture_row_bytes() const { return placement_.width * device_.bytes_per_pixel; }
+  std::uint32_t device_bytes() const { return device_.bytes_per_pixel; }
 
   // Writes source row `src` as one display row of the picture, from `dst`
   // (the picture's left edge in that display row).

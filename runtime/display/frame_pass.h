@@ -1,6 +1,12 @@
 // One frame of an emulated screen on a display: the rows of the shown page
-// that differ from the copy of what was presented last, taken into the copy
-// and converted one at a time, while the row is in the processor's cache.
+// that differ from what was presented last, taken and converted one at a
+// time, while the row is in the processor's cache. What was presented is
+// kept as a copy of the page's rows; where the picture's rows are no larger
+// than the page's (the page at most as large as the display, its pixels at
+// least as wide as the device's), as a copy of the picture's rows instead:
+// each row is converted and compared converted, which reads less than
+// comparing the page's row and writes less than copying it, and a change
+// the display cannot show is not presented at all.
 // A row that the program is drawing on while the frame compares it (one
 // that drawing records meanwhile) may hold a passing value, which a program
 // that draws each pixel several times over leaves there for a moment: it is
@@ -70,9 +76,18 @@ class FramePass {
 
  private:
   static bool want(void* ctx, std::uint32_t row);
+  // Whether a row that differs is held back a frame (held_).
+  bool hold(std::uint32_t row);
+  Result by_picture(const std::uint8_t* page, std::uint8_t* frame, std::uint32_t line,
+                    const std::atomic<int>& halt);
 
   std::optional<Converter> conv_;
+  // The page's rows, or with by_picture_ the picture's, as presented; with
+  // by_picture_ each frame converts every row into `next_`, which then
+  // takes the copy's place.
+  bool by_picture_ = false;
   PageCopy copy_;
+  PageCopy next_;
   DamageRing ring_;
   std::vector<std::uint8_t> held_;  // rows held back a frame, last frame
   unsigned frames_ = 1;

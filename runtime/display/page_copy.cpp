@@ -17,14 +17,12 @@ bool PageCopy::update(const std::uint8_t* page, std::uint32_t y) {
   return true;
 }
 
-bool PageCopy::same(const std::uint8_t* page, std::uint32_t y) const {
-  const std::size_t at = std::size_t{y} * row_bytes_;
-  return std::memcmp(page + at, copy_.data() + at, row_bytes_) == 0;
+bool PageCopy::same_row(const std::uint8_t* row, std::uint32_t y) const {
+  return std::memcmp(row, copy_.data() + std::size_t{y} * row_bytes_, row_bytes_) == 0;
 }
 
-void PageCopy::take(const std::uint8_t* page, std::uint32_t y) {
-  const std::size_t at = std::size_t{y} * row_bytes_;
-  std::memcpy(copy_.data() + at, page + at, row_bytes_);
+void PageCopy::take_row(const std::uint8_t* row, std::uint32_t y) {
+  std::memcpy(copy_.data() + std::size_t{y} * row_bytes_, row, row_bytes_);
 }
 
 void PageCopy::take_all(const std::uint8_t* page) { std::memcpy(copy_.data(), page, copy_.size()); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace fbrt::present {
@@ -17,14 +18,29 @@ class PageCopy {
   // Whether row `y` of `page` differs from the copy; the copy takes it when
   // it does.
   bool update(const std::uint8_t* page, std::uint32_t y);
-  // Whether row `y` of `page` is the copy's.
-  bool same(const std::uint8_t* page, std::uint32_t y) const;
-  // The copy takes row `y` of `page`.
-  void take(const std::uint8_t* page, std::uint32_t y);
+  // Whether row `y` of `page` is the copy's, and the copy taking it.
+  bool same(const std::uint8_t* page, std::uint32_t y) const {
+    return same_row(page + std::size_t{y} * row_bytes_, y);
+  }
+  void take(const std::uint8_t* page, std::uint32_t y) {
+    take_row(page + std::size_t{y} * row_bytes_, y);
+  }
+  // The same for a row of its own at `row`.
+  bool same_row(const std::uint8_t* row, std::uint32_t y) const;
+  void take_row(const std::uint8_t* row, std::uint32_t y);
   // The whole page copied.
   void take_all(const std::uint8_t* page);
 
   const std::uint8_t* data() const { return copy_.data(); }
+  std::uint8_t* row(std::uint32_t y) { return copy_.data() + std::size_t{y} * row_bytes_; }
+  const std::uint8_t* row(std::uint32_t y) const {
+    return copy_.data() + std::size_t{y} * row_bytes_;
+  }
+  void swap(PageCopy& other) noexcept {
+    std::swap(row_bytes_, other.row_bytes_);
+    std::swap(rows_, other.rows_);
+    copy_.swap(other.copy_);
+  }
   std::uint32_t rows() const { return rows_; }
 
  private:
