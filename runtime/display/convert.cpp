@@ -245,10 +245,6 @@ template <std::size_t N>
   }
 }
 
-bool is(const fb_bitfield& b, std::uint32_t offset, std::uint32_t length) {
-  return b.offset == offset && b.length == length;
-}
-
 }  // namespace
 
 Placement place(std::uint32_t w, std::uint32_t h, std::uint32_t display_w,
@@ -297,16 +293,14 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
     for (std::uint32_t x = 0; x < placement_.width; ++x)
       columns_[x] = static_cast<std::uint32_t>(std::uint64_t{x} * width / placement_.width);
   }
-  const bool rgb565 = is(device.red, 11, 5) && is(device.green, 5, 6) && is(device.blue, 0, 5);
-  const bool xrgb8888 = is(device.red, 16, 8) && is(device.green, 8, 8) && is(device.blue, 0, 8);
   const std::uint32_t out = device.bytes_per_pixel;
   if (src_bpp_ == 1 && placement_.factor == 2) {
     both_rows_ = out == 2 ? doubled<2> : out == 4 ? doubled<4> : nullptr;
     if (out == 2) pairs_.resize(std::size_t{1} << 16);
   }
   // The display's own format at 1x: rows are copied as they are.
-  same_rows_ = placement_.factor == 1 &&
-               ((src_bpp_ == 2 && out == 2 && rgb565) || (src_bpp_ == 4 && out == 4 && xrgb8888));
+  same_rows_ =
+      placement_.factor == 1 && src_bpp_ != 1 && same_format(device, drawn_format(8 * src_bpp_));
   const Scale scale = placement_.factor == 0   ? Scale::down
                       : placement_.factor == 1 ? Scale::one
                       : placement_.factor == 2 ? Scale::two
@@ -320,22 +314,33 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
 }
 
 Converter::Fn Converter::choose_direct(Scale scale) {
-  const PixelFormat& d = device_;
-  const std::uint32_t out = d.bytes_per_pixel;
-  const bool rgb565 = is(d.red, 11, 5) && is(d.green, 5, 6) && is(d.blue, 0, 5);
-  const bool rgb8 = is(d.red, 16, 8) && is(d.green, 8, 8) && is(d.blue, 0, 8);
-  const bool bgr8 = is(d.red, 0, 8) && is(d.green, 8, 8) && is(d.blue, 16, 8);
-  // The loops of the usual pairs store whole vectors in order, as a copy
-  // would: at 1x and below they write the display row themselves. The
-  // general tables' loop stores single pixels, and goes through made_.
-  direct_rows_ = placement_.factor <= 1;
+  // The usual pairs of a source and a device format, each with a loop of
+  // constant shifts and masks that vectorises. They store whole vectors in
+  // order, as a copy would: at 1x and below they write the display row
+  // themselves. At 3 bytes a pixel a 32-bit source's low three bytes are
+  // the 8:8:8 pixel.
+  struct Pair {
+    std::uint32_t source_bytes;
+    PixelFormat device;
+    Fn (*loop)(Scale);
+  };
+  static constexpr Pair kPairs[] = {
+      {2, kRgb565, choose<2, Same<std::uint16_t>>}, {2, kXrgb8888, choose<4, From565To8<true>>},
+      {2, kXbgr8888, choose<4, From565To8<false>>}, {2, kRgb888, choose<3, From565To8<true>>},
+      {2, kBgr888, choose<3, From565To8<false>>},   {4, kXrgb8888, choose<4, Same<std::uint32_t>>},
+      {4, kRgb888, choose<3, Same<std::uint32_t>>}, {4, kRgb565, choose<2, From8888To565>},
+      {4, kXbgr8888, choose<4, From8888ToBgr8>},    {4, kBgr888, choose<3, From8888ToBgr8>},
+  };
+  for (const Pair& p : kPairs) {
+    if (p.source_bytes != src_bpp_ || !same_format(p.device, device_)) continue;
+    direct_rows_ = placement_.factor <= 1;
+    return p.loop(scale);
+  }
+  // Other fields go through tables of each source byte's share of the
+  // device pixel. That loop stores single pixels, and goes through made_.
+  const std::uint32_t out = device_.bytes_per_pixel;
+  direct_rows_ = false;
   if (src_bpp_ == 2) {
-    if (out == 2 && rgb565) return choose<2, Same<std::uint16_t>>(scale);
-    if (out == 4 && rgb8) return choose<4, From565To8<true>>(scale);
-    if (out == 4 && bgr8) return choose<4, From565To8<false>>(scale);
-    if (out == 3 && rgb8) return choose<3, From565To8<true>>(scale);
-    if (out == 3 && bgr8) return choose<3, From565To8<false>>(scale);
-    direct_rows_ = false;
     for (std::uint32_t i = 0; i < 256; ++i) {
       shares_[i] = general565(shifts_, i);
       shares_[256 + i] = general565(shifts_, i << 8);
@@ -344,14 +349,6 @@ Converter::Fn Converter::choose_direct(Scale scale) {
            : out == 3 ? choose<3, Shares565>(scale)
                       : choose<4, Shares565>(scale);
   }
-  // The whole 32-bit pixel, its unused top byte too; at 3 bytes its low
-  // three are the 8:8:8 pixel.
-  if ((out == 4 || out == 3) && rgb8)
-    return out == 4 ? choose<4, Same<std::uint32_t>>(scale) : choose<3, Same<std::uint32_t>>(scale);
-  if (out == 2 && rgb565) return choose<2, From8888To565>(scale);
-  if (out == 4 && bgr8) return choose<4, From8888ToBgr8>(scale);
-  if (out == 3 && bgr8) return choose<3, From8888ToBgr8>(scale);
-  direct_rows_ = false;
   for (std::uint32_t i = 0; i < 256; ++i) {
     shares_[i] = general8888(shifts_, i);
     shares_[256 + i] = general8888(shifts_, i << 8);

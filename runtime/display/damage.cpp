@@ -107,18 +107,17 @@ void take_pages() {
   }
 }
 
-bool clear() {
+bool clear(std::uint32_t first, std::uint32_t count) {
   detail::ScreenChanges& c = screen_changes;
   if (tracked.row_bytes == 0) return false;
+  take_pages();
   bool any = false;
-  const auto drop = [&any](std::atomic<std::uint8_t>& f) {
-    if (f.load(std::memory_order_relaxed) == 0) return;
+  for (std::uint32_t y = 0; y <= c.rows; ++y) {
+    std::atomic<std::uint8_t>& f = c.row[y];
+    if (f.load(std::memory_order_relaxed) == 0) continue;
     f.store(0, std::memory_order_relaxed);
-    any = true;
-  };
-  const std::uint32_t pages = (c.bytes + kPageBytes - 1) / kPageBytes;
-  for (std::uint32_t p = 0; p < pages; ++p) drop(c.page[p]);
-  for (std::uint32_t y = 0; y <= c.rows; ++y) drop(c.row[y]);
+    any = any || (y >= first && y - first < count);
+  }
   return any;
 }
 

@@ -39,7 +39,8 @@ inline bool marked(std::uint32_t y) {
 }
 // Moves the page flags onto the rows they hold.
 void take_pages();
-// Every flag taken, and dropped: whether any was set.
-bool clear();
+// Every flag taken, and dropped: whether any of rows [first, first + count)
+// was set, the rows a page of memory holds included.
+bool clear(std::uint32_t first, std::uint32_t count);
 
 }  // namespace fbrt::damage

@@ -53,8 +53,8 @@ bool presentable(const fb_var_screeninfo& var, const fb_fix_screeninfo& fix) {
 
 FbdevOutput::FbdevOutput(const fbdev::Location& where, const fbdev::Ops& ops, int fd,
                          const fb_var_screeninfo& var, const fb_fix_screeninfo& fix,
-                         Watched* watched)
-    : Output(this, presentable(var, fix) ? this : nullptr, watched),
+                         Watched* watching)
+    : Output(this, presentable(var, fix) ? this : nullptr, watching),
       where_(where),
       ops_(ops),
       fd_(fd),

@@ -19,11 +19,11 @@ namespace fbrt::display {
 
 class FbdevOutput : public Direct, public Scanout, public Output {
  public:
-  // `watched` is the device's own watched side, if it has one. The frames
+  // `watching` is the device's own watched side, if it has one. The frames
   // are there only where the presenter can write the device's pixels at
   // the geometry it runs at.
   FbdevOutput(const fbdev::Location& where, const fbdev::Ops& ops, int fd,
-              const fb_var_screeninfo& var, const fb_fix_screeninfo& fix, Watched* watched);
+              const fb_var_screeninfo& var, const fb_fix_screeninfo& fix, Watched* watching);
   ~FbdevOutput() override;
 
   // Output.

@@ -215,7 +215,7 @@ Frame present_frame(State& s, Look how) {
   // Drawing's records say only that the program draws; the rows are
   // compared all the same. The next record of a row is the first again,
   // which looks whether the thread sleeps.
-  f.drawn = damage::clear();
+  f.drawn = damage::clear(j.first_row, j.src.height);
   std::uint8_t* frame = j.out->frame();
   const std::uint32_t line = j.out->line_bytes();
   const bool cleared = j.clear_frames > 0;
@@ -258,7 +258,7 @@ void announce(State& s) {
   j.watch_asked = write_watch.load();
   const bool watched = j.watch_asked && watch::arm(shown_page(j), bytes);
   s.watched.store(watched);
-  damage::clear();
+  damage::clear(0, 0);
   detail::screen_changes.asleep.store(watched ? 0 : 1);
 }
 
@@ -303,6 +303,7 @@ void* run(void* arg) {
   bool everything = true;
   Rest rest = Rest::awake;
   unsigned vain = 0;  // frames in a row whose records came to nothing
+  std::uint32_t last_caught = watch::caught();
   j.clear_frames = j.out->frames();
   std::int64_t next_full = -1;
   for (std::uint64_t n = 0;; ++n) {
@@ -353,7 +354,15 @@ void* run(void* arg) {
     j.out->settle();
     // Paired with halt(): either halt sees busy, or this sees the halt.
     s.busy.store(true);
-    const bool quiet_requests = !(page || palette || flush || palette_waits);
+    // A store that the write protection caught is a change, even where the
+    // frame looked before the store landed (the thread may look while the
+    // store is still being retried): the page is protected again only after
+    // another look.
+    const std::uint32_t caught = watch::caught();
+    const bool stored = caught != last_caught;
+    last_caught = caught;
+    // A flush or a wait for the retrace that finds nothing new is quiet.
+    const bool quiet_requests = !(page || palette || palette_waits || stored);
     bool quiet = quiet_requests;
     if (s.halted.load() == presenting) {
       const Frame f = present_frame(s, how);
@@ -515,7 +524,7 @@ void set_write_watch(bool on) {
 
 Activity activity() {
   const State& s = state();
-  return {s.looks.load(), s.frames.load(), s.asleep.load(), s.watched.load()};
+  return {s.looks.load(), s.frames.load(), s.asleep.load(), s.watched.load() && watch::armed()};
 }
 
 bool halt(bool for_good) {

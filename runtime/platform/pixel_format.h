@@ -18,22 +18,27 @@ struct PixelFormat {
   fb_bitfield green{8, 8, 0};
   fb_bitfield blue{0, 8, 0};
 
-  std::uint32_t bits() const { return 8 * bytes_per_pixel; }
+  constexpr std::uint32_t bits() const { return 8 * bytes_per_pixel; }
   // One byte a pixel: an index into the colour map, no components.
-  bool indexed() const { return bytes_per_pixel == 1; }
+  constexpr bool indexed() const { return bytes_per_pixel == 1; }
 };
 
 inline constexpr PixelFormat kIndexed8{1, {0, 8, 0}, {0, 8, 0}, {0, 8, 0}};
 inline constexpr PixelFormat kRgb565{2, {11, 5, 0}, {5, 6, 0}, {0, 5, 0}};
 inline constexpr PixelFormat kXrgb8888{4, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}};
+// Formats devices report that the library does not draw in: red in the
+// lowest byte, and 8:8:8 packed in three bytes, either way round.
+inline constexpr PixelFormat kXbgr8888{4, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}};
+inline constexpr PixelFormat kRgb888{3, {16, 8, 0}, {8, 8, 0}, {0, 8, 0}};
+inline constexpr PixelFormat kBgr888{3, {0, 8, 0}, {8, 8, 0}, {16, 8, 0}};
 
-inline bool same_field(const fb_bitfield& a, const fb_bitfield& b) {
+constexpr bool same_field(const fb_bitfield& a, const fb_bitfield& b) {
   return a.offset == b.offset && a.length == b.length;
 }
 
 // The same pixels: size and the three components (an indexed format has no
 // components to compare).
-inline bool same_format(const PixelFormat& a, const PixelFormat& b) {
+constexpr bool same_format(const PixelFormat& a, const PixelFormat& b) {
   if (a.bytes_per_pixel != b.bytes_per_pixel) return false;
   if (a.indexed()) return true;
   return same_field(a.red, b.red) && same_field(a.green, b.green) && same_field(a.blue, b.blue);

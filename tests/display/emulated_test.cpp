@@ -342,6 +342,14 @@ class Driven : public Emulated {
   static bool asleep() {
     return fbrt::test::eventually([] { return fbrt::present::activity().asleep; });
   }
+  // Asleep with the write protection as `watched` says, after it was turned
+  // on or off.
+  static bool asleep_watched(bool watched) {
+    return fbrt::test::eventually([watched] {
+      const fbrt::present::Activity a = fbrt::present::activity();
+      return a.asleep && a.watched == watched;
+    });
+  }
   std::optional<Device> device_;
 };
 
@@ -386,8 +394,8 @@ TEST_F(Driven, EveryDrawingPathReachesTheDisplayByWhatItRecords) {
 // asked for finds nothing to present.
 TEST_F(Driven, AStillPictureIsNotLookedAt) {
   intr41(1, 1, 15);
-  ASSERT_TRUE(asleep());
-  ASSERT_TRUE(fbrt::present::activity().watched);
+  ASSERT_TRUE(fbrt::test::eventually([this] { return shows(1, 1) == colour_of(15); }));
+  ASSERT_TRUE(asleep_watched(true));
   const std::uint32_t caught = fbrt::watch::caught();
   const fbrt::present::Activity before = fbrt::present::activity();
   intr41(5, 480 + 5, 15);
@@ -406,14 +414,13 @@ TEST_F(Driven, AStoreAroundTheLibraryReachesTheDisplay) {
   const std::uint32_t caught = fbrt::watch::caught();
   *fbrt::ptr<std::uint8_t>(dseg.framebuf + 5 * 640 + 5) = 15;
   EXPECT_TRUE(fbrt::test::eventually([&] { return shows(5, 5) == colour_of(15); }));
-  EXPECT_EQ(fbrt::watch::caught(), caught + 1);
+  EXPECT_GT(fbrt::watch::caught(), caught);
   // Awake, the next frame compares the whole page.
   *fbrt::ptr<std::uint8_t>(dseg.framebuf + 6 * 640 + 5) = 15;
   EXPECT_TRUE(fbrt::test::eventually([&] { return shows(5, 6) == colour_of(15); }));
 
   fbrt::present::set_write_watch(false);
-  ASSERT_TRUE(asleep());
-  EXPECT_FALSE(fbrt::present::activity().watched);
+  ASSERT_TRUE(asleep_watched(false));
   *fbrt::ptr<std::uint8_t>(dseg.framebuf + 7 * 640 + 5) = 15;
   ASSERT_EQ(intr98(), 0);
   EXPECT_EQ(shows(5, 7), colour_of(15));
@@ -431,12 +438,12 @@ TEST_F(Driven, AChangeAfterOneOnThePageNotShownIsShown) {
   fbrt::present::set_write_watch(false);
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_TRUE(asleep());
-    intr41(20 + i, 480 + 30, 15);
-    ASSERT_TRUE(asleep());
+    ASSERT_TRUE(asleep_watched(false));
     const std::uint64_t looks = fbrt::present::activity().looks;
-    EXPECT_TRUE(fbrt::test::eventually(
-        [&] { return fbrt::present::activity().looks > looks || shows(20, 30) != 0; }));
+    intr41(20 + i, 480 + 30, 15);
+    // Woken to no avail, and asleep again.
+    ASSERT_TRUE(fbrt::test::eventually([&] { return fbrt::present::activity().looks > looks; }));
+    ASSERT_TRUE(asleep_watched(false));
     intr41(20 + i, 30, 15);
     EXPECT_TRUE(fbrt::test::eventually([&] { return shows(20 + i, 30) == colour_of(15); }));
   }

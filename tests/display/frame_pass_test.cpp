@@ -57,7 +57,8 @@ class Frames {
   // Row y of the page, every bit of it turned over, so that the display
   // shows the change at any depth.
   void change_row(std::uint32_t y) {
-    for (std::uint32_t i = 0; i < g_.w * g_.bytes; ++i) page_[std::size_t{y} * g_.w * g_.bytes + i] ^= 0xFF;
+    for (std::uint32_t i = 0; i < g_.w * g_.bytes; ++i)
+      page_[std::size_t{y} * g_.w * g_.bytes + i] ^= 0xFF;
   }
 
   // One frame into the buffer whose turn it is; whether it changed anything.
