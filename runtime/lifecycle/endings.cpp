@@ -1,8 +1,9 @@
 // Every way out of the process puts the console back with the same steps,
 // in the same order: the end of the application (progrm returning, intr16,
-// a trapped error, Ctrl-C), exit() called by the program, and a signal that
-// ends the process. A signal handler takes only the steps that are
-// async-signal-safe: no allocation, no locks, no C library formatting.
+// a trapped error, Ctrl-C), exit() or quick_exit() called by the program,
+// and a signal that ends the process. A signal handler takes only the steps
+// that are async-signal-safe: no allocation, no locks, no C library
+// formatting.
 #include <fbrt/intrinsics.h>
 
 #include <cerrno>
