@@ -127,7 +127,7 @@ TEST_F(DisplayProcess, TheClockFacesAreScaledAndConvertedOntoTheMonitor) {
           {"faketime", "-f", "2024-12-31 23:59:59", fbrt::test::built("app/clock/tubeclock")},
           env(d));
       ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
-      p.drain(200ms);
+      ASSERT_TRUE(p.wait_reading());
       p.type(std::string(1, key) + "\r");
       EXPECT_TRUE(monitor_shows(on_monitor(golden, d)));
       p.type("q");

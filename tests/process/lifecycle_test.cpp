@@ -1,3 +1,5 @@
+#include "support/eventually.h"
+
 // Every way a process ends, stops and goes on, and what it leaves behind:
 // the console as the user had it, a line about a fault, the file device's
 // last bytes, the standard descriptors, a hang-up nobody signalled.
@@ -64,18 +66,18 @@ class Life : public ::testing::Test {
 
 // Waits, within a bound, until standard error holds `needle` after `from`.
 bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0) {
-  for (int i = 0; i < 500; ++i) {
-    if (p.errors().size() > from && p.errors().find(needle, from) != std::string::npos) return true;
-    p.drain(20ms);
-  }
-  return false;
+  return fbrt::test::eventually(
+      [&] {
+        return p.errors().size() > from && p.errors().find(needle, from) != std::string::npos;
+      },
+      10s, [&] { p.drain(20ms); });
 }
 
 // Waits, within a bound, until the process waits for a signal in pause, or
 // as the emulators of the cross builds wait there: in sigsuspend (qemu-arm)
 // or in a ppoll of no descriptors (qemu-aarch64, whose target has no pause).
 bool pausing(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
+  return fbrt::test::eventually([pid] {
     std::istringstream in(fbrt::test::proc_file(pid, "syscall"));
     long n = -1;
     std::string fds, count;
@@ -83,11 +85,8 @@ bool pausing(pid_t pid) {
 #ifdef SYS_pause
     if (n == SYS_pause) return true;
 #endif
-    if (n == SYS_rt_sigsuspend) return true;
-    if (n == SYS_ppoll && fds == "0x0" && count == "0x0") return true;
-    usleep(20000);
-  }
-  return false;
+    return n == SYS_rt_sigsuspend || (n == SYS_ppoll && fds == "0x0" && count == "0x0");
+  });
 }
 
 // What tells a process from a later one under the same number: its group
@@ -128,11 +127,7 @@ bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) 
 
 // Waits, within a bound, until the terminal's raw mode is as `want`.
 bool becomes_raw(const PtyProcess& p, bool want) {
-  for (int i = 0; i < 500; ++i) {
-    if (raw(p.settings()) == want) return true;
-    usleep(20000);
-  }
-  return false;
+  return fbrt::test::eventually([&] { return raw(p.settings()) == want; });
 }
 
 bool restored(const PtyProcess& p) {
