@@ -12,9 +12,9 @@
 #include "core/dseg.h"
 #include "core/heap.h"
 #include "core/window.h"
-#include "devices/devices.h"
 #include "display/damage.h"
 #include "face.h"
+#include "graphics/textdev.h"
 
 namespace {
 

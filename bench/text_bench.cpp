@@ -10,7 +10,7 @@
 
 #include "core/dseg.h"
 #include "core/window.h"
-#include "devices/devices.h"
+#include "graphics/textdev.h"
 
 namespace {
 

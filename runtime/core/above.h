@@ -29,6 +29,13 @@ void screen_placed();
 // The console's bell: sounds it (a tone) and returns when it has sounded.
 void ring_bell();
 
+// The operations of device 6, the graphics text device, for the device
+// table: the graphics layer's openi6, openo6, chin6 and chout6.
+std::int32_t openi6();
+std::int32_t openo6();
+std::int32_t chin6();
+std::int32_t chout6(std::int32_t c);
+
 }  // namespace above
 
 }  // namespace fbrt

@@ -25,8 +25,9 @@ void load_constants() {
   for (Constant* c = registered; c; c = c->next_) {
     c->addr_ = window::place_constant(c->data_, c->size_);
     if (c->addr_ == 0) {
+      // Start-up cannot go on; exit() puts the console back as any end does.
       notes::say("application constants exceed their region");
-      std::abort();
+      std::exit(EXIT_FAILURE);
     }
   }
   window::seal_constants();

@@ -10,6 +10,8 @@
 
 #include <fbrt/memory.h>
 
+#include <cstdint>
+
 namespace fbrt {
 
 struct HostState {
@@ -17,6 +19,10 @@ struct HostState {
   Addr heapptr = 0;
   // Standard input was found at its end by the terminal devices.
   bool input_ended = false;
+  // A byte read from standard input that ended an escape sequence without
+  // belonging to it: the next key's first byte, which the next read takes.
+  // -1 for none.
+  std::int32_t held_byte = -1;
   // The screen's memory was mapped anew and not cleared since.
   bool screen_newly_mapped = false;
 };

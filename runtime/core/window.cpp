@@ -33,9 +33,10 @@ constexpr std::uint64_t kAddressSpaceNeeded =
 constexpr std::uint64_t kDataNeeded =
     std::uint64_t{kStaticBytes} + kHeapBytes + (kConstHi - kConstLo);
 
-// Runs during static initialisation, before the terminal is touched. The
-// usual reason is a limit on the address space or on the process's data,
-// which the user can lift.
+// Runs during static initialisation, before the terminal is touched, so
+// nothing is to be put back: the process ends at once with the failure
+// status, and leaves no core behind for a limit the user can lift (the
+// usual reason is one on the address space or on the process's data).
 [[noreturn]] void fail() {
   const char* why = std::strerror(errno);
   const unsigned long long need_kib = kAddressSpaceNeeded >> 10;
@@ -58,7 +59,20 @@ constexpr std::uint64_t kDataNeeded =
         "program's own",
         why, need_kib);
   }
-  std::abort();
+  std::_Exit(EXIT_FAILURE);
+}
+
+// The C and C++ libraries allocate after the window is placed: the C++
+// library's reserve for exceptions among the first (without it any failed
+// allocation ends the process at once, whatever would catch it), then what
+// start-up opens. A limit that leaves less than this beside the window is
+// met here with the message rather than there.
+constexpr std::size_t kRoomBeside = std::size_t{1} << 20;
+
+void room_left_beside() {
+  std::byte* p = mappings::allocate(kRoomBeside);
+  if (!p) fail();
+  mappings::unmap(p, kRoomBeside);
 }
 
 struct Layout {
@@ -120,6 +134,7 @@ Layout make_layout() {
     l.blockslo = l.blockscommitted = static_cast<Addr>(reinterpret_cast<std::uintptr_t>(blocks));
     l.blockshi = l.blockslo + static_cast<Addr>(kBlocksBytes32);
   }
+  room_left_beside();
   return l;
 }
 

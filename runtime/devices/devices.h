@@ -24,11 +24,8 @@ std::int32_t chin3();
 std::int32_t chout3(std::int32_t c);
 std::int32_t close3();
 
-// Device 6, graphics text.
-std::int32_t openi6();
-std::int32_t openo6();
-std::int32_t chin6();
-std::int32_t chout6(std::int32_t c);
+// Device 6, graphics text, is the graphics layer's (graphics/textdev.h);
+// the device table reaches it through core/above.h.
 
 // Device 8, string buffer.
 std::int32_t psopni();

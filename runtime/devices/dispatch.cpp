@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/above.h"
 #include "core/dseg.h"
 #include "core/errors.h"
 #include "devices/devices.h"
@@ -27,7 +28,7 @@ constexpr Device no_device{dumio, dumio, dumio, dumout, dumio};
 constexpr Device console{openi0, dumio, chin0, conout, dumio};
 constexpr Device keyboard{openi1, dumio, chin1, conout, dumio};
 constexpr Device files{openi3, openo3, chin3, chout3, close3};
-constexpr Device graphics_text{openi6, openo6, chin6, chout6, dumio};
+constexpr Device graphics_text{above::openi6, above::openo6, above::chin6, above::chout6, dumio};
 constexpr Device string_buffer{psopni, psopno, psin, psout, dumio};
 
 constexpr std::array<const Device*, device::count> devices = [] {

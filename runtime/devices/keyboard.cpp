@@ -2,6 +2,8 @@
 
 #include <fbrt/intrinsics.h>
 
+#include <utility>
+
 #include "core/dseg.h"
 #include "core/host_state.h"
 #include "core/leaving.h"
@@ -12,6 +14,10 @@
 namespace fbrt {
 
 std::int32_t readstd() {
+  if (host.held_byte >= 0) {
+    host.input_ended = false;
+    return std::exchange(host.held_byte, -1);
+  }
   std::uint8_t c = 0;
   host.input_ended = !terminal::read_byte(c);
   return host.input_ended ? 0 : c;
@@ -24,20 +30,30 @@ std::int32_t read_key_byte() {
   return c == DEL ? BS : c;
 }
 
+namespace {
+
+// The bytes on standard input not read yet: the terminal's and a held one.
+std::int32_t bytes_waiting() { return terminal::bytes_waiting() + (host.held_byte >= 0 ? 1 : 0); }
+
+}  // namespace
+
 std::int32_t getscan() {
-  std::uint32_t v = 0;
-  while (terminal::bytes_waiting() > 0) v = (v << 8) + static_cast<std::uint32_t>(readstd());
-  return keycode(v);
+  EscapeSequence sequence;
+  while (!sequence.ended() && bytes_waiting() > 0) {
+    const std::int32_t c = readstd();
+    if (!sequence.take(static_cast<std::uint8_t>(c))) host.held_byte = c;
+  }
+  return sequence.code();
 }
 
-bool key_waiting() { return dseg.scancode != 0 || terminal::bytes_waiting() > 0; }
+bool key_waiting() { return dseg.scancode != 0 || bytes_waiting() > 0; }
 
 namespace {
 
 constexpr std::int32_t kPause = key::pause;
 
 // A key as both raw readers take it: a byte, or for an ESC with more bytes
-// waiting behind it the code of the whole sequence (0 when it is not in the
+// waiting behind it the code of the sequence they begin (0 when it is not in the
 // table). An ESC with nothing behind it is the Esc key itself; the console
 // sends a key's whole sequence at once, so more waiting bytes mean a
 // sequence.
@@ -48,7 +64,7 @@ struct RawKey {
 
 RawKey read_raw_key() {
   const std::int32_t c = read_key_byte();
-  if (c == ESC && terminal::bytes_waiting() > 0) return {true, getscan()};
+  if (c == ESC && bytes_waiting() > 0) return {true, getscan()};
   return {false, c};
 }
 

@@ -20,6 +20,7 @@ inline constexpr std::int32_t CTRL_C = ch::ctrl_c;
 inline constexpr std::int32_t DEL = 127;  // what the Delete key sends; read as BS
 
 // One read request for one byte; the byte, or 0 when it delivered nothing.
+// A byte held back by getscan is delivered first, without a request.
 std::int32_t readstd();
 
 // Whether the last readstd delivered nothing: standard input is at its end
@@ -30,11 +31,15 @@ bool stdin_ended();
 // Every reader of keys takes its bytes from here.
 std::int32_t read_key_byte();
 
-// Consumes every byte waiting after an ESC and returns the key code of the
-// last four, or 0 for a sequence that is not in the table.
+// Reads the bytes of the sequence after an ESC, as many as are waiting up
+// to its end (keycodes.h), and returns its key code, or 0 for a sequence
+// that is not in the table. What waits behind it is the next key's: a byte
+// read that ended the sequence without belonging to it is held for the next
+// read (readstd delivers it first).
 std::int32_t getscan();
 
-// A key code waiting for delivery, or bytes waiting on standard input.
+// A key code waiting for delivery, or bytes waiting on standard input (a
+// held byte among them).
 bool key_waiting();
 
 }  // namespace fbrt

@@ -55,4 +55,29 @@ std::int32_t keycode(std::uint32_t after_esc) {
   return 0;
 }
 
+bool EscapeSequence::take(std::uint8_t c) {
+  if (ended_) return false;
+  const bool part = length_ == 0 || (c >= 0x20 && c <= 0x7E);
+  if (!part) {
+    ended_ = true;
+    return false;
+  }
+  bytes_ = bytes_ << 8 | c;
+  ++length_;
+  if (length_ == 1) {
+    ended_ = c != '[';
+  } else if (length_ == 2 && c == '[') {
+    function_key_ = true;
+  } else {
+    // Parameter and intermediate bytes (0x20 to 0x3F) go on to a final byte.
+    ended_ = function_key_ || c >= 0x40;
+  }
+  return true;
+}
+
+std::int32_t EscapeSequence::code() const {
+  constexpr int kLongest = 4;  // the table holds no longer sequence
+  return length_ > kLongest ? 0 : keycode(bytes_);
+}
+
 }  // namespace fbrt

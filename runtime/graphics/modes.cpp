@@ -19,6 +19,7 @@
 #include "graphics/font_height.h"
 #include "graphics/palette.h"
 #include "graphics/screen.h"
+#include "graphics/textdev.h"
 
 namespace fbrt {
 

@@ -2,6 +2,8 @@
 // colours as 5:6:5 pixels for text at class 16.
 #pragma once
 
+#include <fbrt/names.h>
+
 #include <array>
 #include <cstdint>
 
@@ -29,7 +31,7 @@ inline constexpr std::array<std::uint16_t, 16> attr16 = [] {
   std::array<std::uint16_t, 16> t{};
   for (unsigned n = 0; n < 16; ++n) {
     const Rgb c = standard_colour(n);
-    t[n] = static_cast<std::uint16_t>((c.red >> 3) << 11 | (c.green >> 2) << 5 | (c.blue >> 3));
+    t[n] = static_cast<std::uint16_t>(colour::rgb565(c.red, c.green, c.blue));
   }
   return t;
 }();

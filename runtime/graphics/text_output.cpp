@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "devices/devices.h"
 #include "graphics/attribute.h"
 #include "graphics/depth.h"
 #include "graphics/font_height.h"
 #include "graphics/text.h"
+#include "graphics/textdev.h"
 
 namespace fbrt {
 

@@ -8,6 +8,7 @@
 #include "devices/numout.h"
 #include "graphics/fonts.h"
 #include "graphics/palette.h"
+#include "graphics/textdev.h"
 #include "lifecycle/steps.h"
 #include "system/mouse.h"
 #include "system/sound.h"
@@ -34,5 +35,10 @@ void report_number(std::int32_t n) { intout(n); }
 void screen_placed() { open_mouse(); }
 
 void ring_bell() { tone(sound::on, sound::bell_duration, sound::bell_period); }
+
+std::int32_t openi6() { return fbrt::openi6(); }
+std::int32_t openo6() { return fbrt::openo6(); }
+std::int32_t chin6() { return fbrt::chin6(); }
+std::int32_t chout6(std::int32_t c) { return fbrt::chout6(c); }
 
 }  // namespace fbrt::above

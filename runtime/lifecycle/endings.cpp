@@ -1,7 +1,9 @@
 // Every way out of the process puts the console back with the same steps,
 // in the same order: the end of the application (progrm returning, intr16,
-// a trapped error, Ctrl-C), exit() called by the program, and a signal that
-// ends the process. A signal handler takes only the steps that are
+// a trapped error, Ctrl-C), exit() or quick_exit() called by the program,
+// and a signal that ends the process. A stop lends the console to the shell
+// with some of the same steps, and continuing takes them back. A signal
+// handler (the ending signals, the stops) takes only the steps that are
 // async-signal-safe: no allocation, no locks, no C library formatting.
 #include <fbrt/intrinsics.h>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -62,9 +65,19 @@ void pointer_hidden(Ending) { hide_pointer(); }
 
 // A signal may come while the cursor is hidden at any moment: it is shown
 // whatever the record says. Otherwise it is shown where the program left it
-// hidden (a graphics mode ended without mode 3).
+// hidden (a graphics mode ended without mode 3). A stop shows it to the
+// shell in the foreground only; in the background the terminal is the
+// shell's already.
 void cursor_shown(Ending e) {
+  if (e == Ending::stop) {
+    if (terminal::in_foreground()) text(kShowCursor);
+    return;
+  }
   if (e == Ending::signal || !terminal::cursor_shown()) text(kShowCursor);
+}
+
+void cursor_hidden_again() {
+  if (!terminal::cursor_shown()) text(kHideCursor);
 }
 
 void blanking_on(Ending) { text(doblank); }
@@ -79,10 +92,25 @@ void line_ended(Ending) { crlf(); }
 // library.
 void display_to_console(Ending e) {
   if (e == Ending::signal) return display::give_up(display::Way::fatal);
+  if (e == Ending::stop) return display::give_up(display::Way::stop);
   display::leave(e == Ending::exit ? display::Way::exit : display::Way::to_console);
 }
 
-void terminal_restored(Ending) { terminal::restore_settings(); }
+void display_taken_back() { display::take_back(display::Way::resume); }
+
+// Raw mode was lent to the shell at a stop and is to be taken again.
+volatile sig_atomic_t lent = 0;
+
+void terminal_restored(Ending e) {
+  if (e == Ending::stop && terminal::raw()) lent = 1;
+  terminal::restore_settings();
+}
+
+void raw_mode_again() {
+  if (!lent) return;
+  terminal::setraw();
+  lent = 0;
+}
 
 void told(Ending e) {
   if (e == Ending::signal) return fbdev::report_cut_virtual();
@@ -96,36 +124,57 @@ void told(Ending e) {
 
 struct Step {
   void (*run)(Ending);
-  bool at_shutdown, at_exit, at_signal;
+  // What continuing after a stop does to take the step back; null when the
+  // step takes no part in a stop.
+  void (*take_back)();
+  bool at_shutdown, at_exit, at_signal, at_stop;
 };
 
 // clang-format off
 constexpr Step kSteps[] = {
-    // step                  shutdown exit   signal
-    {write_waiting_output,   true,    true,  false},
-    {pointer_hidden,         true,    true,  false},
-    {cursor_shown,           true,    true,  true},
-    {blanking_on,            true,    true,  true},
-    {error_reported,         true,    true,  false},
-    {line_ended,             true,    true,  false},
-    {display_to_console,     true,    true,  true},
-    {terminal_restored,      true,    true,  true},
-    {told,                   true,    true,  true},
+    // step                  taken back after a stop  shutdown exit   signal stop
+    {write_waiting_output,   nullptr,                 true,    true,  false, false},
+    {pointer_hidden,         nullptr,                 true,    true,  false, false},
+    {cursor_shown,           cursor_hidden_again,     true,    true,  true,  true},
+    {blanking_on,            nullptr,                 true,    true,  true,  false},
+    {error_reported,         nullptr,                 true,    true,  false, false},
+    {line_ended,             nullptr,                 true,    true,  false, false},
+    {display_to_console,     display_taken_back,      true,    true,  true,  true},
+    {terminal_restored,      raw_mode_again,          true,    true,  true,  true},
+    {told,                   nullptr,                 true,    true,  true,  false},
 };
 // clang-format on
+
+bool takes(const Step& s, Ending e) {
+  switch (e) {
+    case Ending::shutdown:
+      return s.at_shutdown;
+    case Ending::exit:
+      return s.at_exit;
+    case Ending::signal:
+      return s.at_signal;
+    case Ending::stop:
+      return s.at_stop;
+  }
+  return false;
+}
 
 volatile sig_atomic_t ended = 0;
 
 }  // namespace
 
 void end(Ending e) {
-  if (e != Ending::signal) ended = 1;
-  for (const Step& s : kSteps) {
-    const bool takes = e == Ending::shutdown ? s.at_shutdown
-                       : e == Ending::exit   ? s.at_exit
-                                             : s.at_signal;
-    if (takes) s.run(e);
-  }
+  if (e == Ending::shutdown || e == Ending::exit) ended = 1;
+  for (const Step& s : kSteps)
+    if (takes(s, e)) s.run(e);
+}
+
+// In the background the terminal belongs to the shell and is left alone; the
+// shell continues the process again when it brings it to the foreground.
+void take_back_after_stop() {
+  if (!terminal::in_foreground()) return;
+  for (auto s = std::rbegin(kSteps); s != std::rend(kSteps); ++s)
+    if (s->at_stop && s->take_back) s->take_back();
 }
 
 bool has_ended() { return ended != 0; }

@@ -60,8 +60,9 @@ Addr copy_arguments(int argc, char** argv) {
   return list;
 }
 
-// A program that ends with exit() while the application runs puts the
-// console back as shutdown does; exit's status stays the program's.
+// A program that ends with exit() or quick_exit() while the application
+// runs puts the console back as shutdown does; the status stays the
+// program's. quick_exit runs only the handlers registered for it.
 void at_exit() {
   if (!has_ended()) end(Ending::exit);
 }
@@ -82,7 +83,7 @@ void start_up(int argc, char** argv) {
   dseg.traps = ~0u;
   setfbp();
   reset_ending();
-  static const bool registered = std::atexit(at_exit) == 0;
+  static const bool registered = std::atexit(at_exit) == 0 && std::at_quick_exit(at_exit) == 0;
   (void)registered;
   open_mouse();
   dseg.argc = argc;

@@ -21,11 +21,14 @@ bool watch_for_own_main();
 int shut_down(std::int32_t result);
 
 // The steps every way out of the process takes to put the console back
-// (endings.cpp); a signal handler takes the async-signal-safe ones.
-enum class Ending { shutdown, exit, signal };
+// (endings.cpp); a signal handler takes the async-signal-safe ones. A stop
+// takes some of them to lend the console to the shell until the process
+// continues, which takes them back.
+enum class Ending { shutdown, exit, signal, stop };
 void end(Ending e);
-// Whether the steps ran, other than for a signal (exit() after shutdown
-// takes them no more); reset at start-up.
+void take_back_after_stop();
+// Whether the steps ran for shutdown or exit() (exit() after shutdown takes
+// them no more); reset at start-up.
 bool has_ended();
 void reset_ending();
 

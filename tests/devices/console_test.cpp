@@ -132,6 +132,40 @@ TEST_F(Console, EndOfInputEndsTheLineKeepingWhatWasTyped) {
   }
 }
 
+// Keys that wait together, as a paste or key repeat leaves them, edit the
+// line as they do typed one by one: special keys leave no trace, an unknown
+// sequence swallows the key after it and Pause the next two.
+TEST_F(Console, KeysWaitingTogetherEditTheLineOneAfterTheOther) {
+  struct Case {
+    std::string typed;
+    std::vector<std::int32_t> handed_out;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"\x1b[A\x1b[A\x1b[AQQQ\r", {'Q', 'Q', 'Q', 13}, "QQQ\r\n"},
+      {"1\x1b[Ax\r", {'1', 'x', 13}, "1x\r\n"},
+      {"\x1b[[A\x1b[[B2\r", {'2', 13}, "2\r\n"},
+      {"1\x1b[Zx2\r", {'1', '2', 13}, "12\r\n"},
+      {"1\x1b[Pxy2\r", {'1', '2', 13}, "12\r\n"},
+      {"3\x1b[D\x7f"
+       "4\r",
+       {'4', 13},
+       "3\b \b4\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    fbrt::test::fresh_run_state();
+    term.feed(c.typed);
+    std::vector<std::int32_t> got;
+    const std::string echo =
+        FakeTerminal::output_of([&] { got = reads(static_cast<int>(c.handed_out.size()) + 1); });
+    std::vector<std::int32_t> expected = c.handed_out;
+    expected.push_back(26);  // the end of input: nothing was left over
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(echo, c.echo);
+  }
+}
+
 TEST_F(Console, OpeningEmptiesThePartlyHandedOutLine) {
   term.type("12\r");
   FakeTerminal::output_of([] { EXPECT_EQ(intr7(0), '1'); });

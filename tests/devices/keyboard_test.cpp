@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/dseg.h"
 #include "core/errors.h"
@@ -83,8 +84,7 @@ TEST_F(Keyboard, EverySpecialKeyIsMinusItsCodeInARawRead) {
   }
 }
 
-// Sequences decode from the last four bytes after the ESC; nothing else
-// counts, and bytes that are no key give 0 with nothing waiting.
+// A sequence that is not in the table gives 0 with nothing waiting.
 TEST_F(Keyboard, SequencesThatAreNoKey) {
   struct Case {
     std::string typed;
@@ -93,10 +93,10 @@ TEST_F(Keyboard, SequencesThatAreNoKey) {
   const Case cases[] = {
       {"\x1b[Z", 0},
       {"\x1bQ", 0},                   // Alt with an upper-case letter
-      {"\x1bzz[17~", 64},             // only the last four bytes count
-      {"\x1b[A\x1b[B", 0},            // two keys waiting together
+      {"\x1b\x1b", 0},                // Alt with Esc
+      {"\x1b[11~", 0},                // F1 of other terminals
+      {"\x1b[1;5A", 0},               // longer than any sequence of the table
       {std::string("\x1b\0", 2), 0},  // an empty slot is no sequence
-      {std::string("\x1b\0\0\0\0\0", 6), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
@@ -110,6 +110,78 @@ TEST_F(Keyboard, SequencesThatAreNoKey) {
     term.type(c.typed);
     EXPECT_EQ(intr89(), -c.code);
   }
+}
+
+// Keys typed faster than the program reads them (a paste, key repeat while
+// it draws, a slow link) wait together; each is read as it would be on its
+// own. A sequence ends where the console's sequences end, and a byte that
+// cannot be part of it there (another key's ESC, Enter) is the next key.
+struct Together {
+  const char* what;
+  std::string typed;
+  std::vector<std::int32_t> device1;  // reads of device 1 until the input ends
+  std::vector<std::int32_t> raw;      // reads of intr89 until the input ends
+};
+
+const Together kTogether[] = {
+    {"three Up, then QQQ",
+     "\x1b[A\x1b[A\x1b[AQQQ",
+     {0, 72, 0, 72, 0, 72, 'Q', 'Q', 'Q'},
+     {-72, -72, -72, 'Q', 'Q', 'Q'}},
+    {"Up, then x", "\x1b[Ax", {0, 72, 'x'}, {-72, 'x'}},
+    {"F1, F2", "\x1b[[A\x1b[[B", {0, 59, 0, 60}, {-59, -60}},
+    {"F6, Shift+F8", "\x1b[17~\x1b[34~", {0, 64, 0, 91}, {-64, -91}},
+    {"Alt+x, Alt+y, z", "\x1bx\x1byz", {0, 45, 0, 21, 'z'}, {-45, -21, 'z'}},
+    {"Alt+Q, q", "\x1bQq", {0, 'q'}, {0, 'q'}},
+    {"an unknown sequence, then a", "\x1b[Za", {0, 'a'}, {0, 'a'}},
+    {"a longer unknown sequence, then Down", "\x1b[1;5A\x1b[B", {0, 0, 80}, {0, -80}},
+    {"Alt+Esc, then [ and A", "\x1b\x1b[A", {0, '[', 'A'}, {0, '[', 'A'}},
+    {"F1 to F5 end one byte after [[", "\x1b[[[A", {0, 'A'}, {0, 'A'}},
+    {"Alt+[, then Up", "\x1b[\x1b[A", {0, 0, 72}, {0, -72}},
+    {"Alt+[, then Enter", "\x1b[\r", {0, 13}, {0, 13}},
+    {"F1 cut short, then Esc alone", "\x1b[[\x1b", {0, 27}, {0, 27}},
+    {"Pause swallows x", "\x1b[Pxy", {0, 'y'}, {0, 'y'}},
+    {"Up, then Delete", "\x1b[A\x7f", {0, 72, 8}, {-72, 8}},
+};
+
+TEST_F(Keyboard, KeysWaitingTogetherAreReadOneAfterTheOther) {
+  for (const Together& t : kTogether) {
+    SCOPED_TRACE(t.what);
+    const auto until_the_end = [&](auto read, std::int32_t end, std::size_t n) {
+      term.feed(t.typed);
+      std::vector<std::int32_t> got;
+      for (std::size_t i = 0; i < n; ++i) got.push_back(read());
+      EXPECT_EQ(read(), end) << "more keys than expected";
+      EXPECT_EQ(intr33(), 0);
+      return got;
+    };
+    EXPECT_EQ(until_the_end(fbrt::chin1, 26, t.device1.size()), t.device1);
+    EXPECT_EQ(until_the_end(intr89, 0, t.raw.size()), t.raw);
+  }
+}
+
+// Between the keys, the key-waiting test sees the next one.
+TEST_F(Keyboard, TheNextKeyIsWaitingBehindASequence) {
+  term.feed("\x1b[A\x1b[B");
+  EXPECT_EQ(fbrt::chin1(), 0);
+  EXPECT_EQ(fbrt::chin1(), 72);
+  EXPECT_EQ(intr33(), -1);
+  EXPECT_EQ(fbrt::chin1(), 0);
+  EXPECT_EQ(fbrt::chin1(), 80);
+  EXPECT_EQ(intr33(), 0);
+}
+
+// The byte that ended a sequence by not belonging to it counts as waiting,
+// and opening the device throws it away with the rest.
+TEST_F(Keyboard, OpeningThrowsAwayTheByteAfterASequence) {
+  term.feed(
+      "\x1b[\x1b"
+      "ab");
+  EXPECT_EQ(fbrt::chin1(), 0);
+  EXPECT_EQ(intr33(), -1);
+  intr13(1);
+  EXPECT_EQ(intr33(), 0);
+  EXPECT_EQ(fbrt::chin1(), 26);
 }
 
 TEST_F(Keyboard, SingleBytes) {

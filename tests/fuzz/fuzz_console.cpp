@@ -72,8 +72,11 @@ LineModel model_lines(std::string_view typed, bool deliver_ctrl_c) {
 }
 
 // The keyboard device and the raw key read over typed bytes that are all
-// waiting at once: an ESC with anything behind it takes every byte that
-// follows as its sequence, of which the last four count.
+// waiting at once: an ESC with anything behind it takes the bytes of one
+// sequence as the console ends them (Alt and one byte; "[" and parameter
+// bytes up to a final byte; "[[" and one byte), stopping before a control
+// character, which is the next key. Sequences of the table are at most four
+// bytes long.
 struct KeyModel {
   std::string_view typed;
   bool deliver = false;
@@ -82,8 +85,21 @@ struct KeyModel {
   bool aborted = false;
 
   std::int32_t sequence() {
+    const std::size_t start = pos;
+    const auto printable = [&] {
+      return pos < typed.size() && typed[pos] >= 0x20 && typed[pos] <= 0x7E;
+    };
+    if (typed[pos++] == '[' && printable()) {
+      if (typed[pos++] == '[') {
+        if (printable()) ++pos;
+      } else if (typed[pos - 1] < 0x40) {
+        while (printable() && typed[pos] < 0x40) ++pos;
+        if (printable()) ++pos;
+      }
+    }
+    if (pos - start > 4) return 0;
     std::uint32_t v = 0;
-    for (; pos < typed.size(); ++pos) v = (v << 8) + static_cast<unsigned char>(typed[pos]);
+    for (std::size_t i = start; i < pos; ++i) v = (v << 8) + static_cast<unsigned char>(typed[i]);
     return fbrt::keycode(v);
   }
   std::int32_t next_byte() {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/dseg.h"
-#include "devices/devices.h"
 #include "graphics/attribute.h"
+#include "graphics/textdev.h"
 #include "reference_drawing.h"
 #include "support/runstate.h"
 #include "support/screen.h"

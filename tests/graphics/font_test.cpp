@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/dseg.h"
-#include "devices/devices.h"
+#include "graphics/textdev.h"
 #include "support/runstate.h"
 #include "support/screen.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/dseg.h"
-#include "devices/devices.h"
+#include "graphics/textdev.h"
 #include "support/golden.h"
 #include "support/runstate.h"
 #include "support/screen.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/dseg.h"
-#include "devices/devices.h"
+#include "graphics/textdev.h"
 #include "support/fake_terminal.h"
 #include "support/runstate.h"
 #include "support/screen.h"

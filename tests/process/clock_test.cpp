@@ -241,8 +241,12 @@ TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   ASSERT_TRUE(p.wait_reading());
   p.type("1\r");
   ASSERT_TRUE(p.wait_for(kHideCursor));
-  p.drain(200ms);
-  EXPECT_TRUE(p.running());  // still in its time loop
+  // The face reaches the device's own memory, presented at its geometry,
+  // while the clock goes on in its time loop.
+  EXPECT_TRUE(fbrt::test::eventually([&] {
+    return fbrt::test::drawn_on(fbrt::test::first_page(screen_.fb()));
+  })) << "the emulated face never reached the device";
+  EXPECT_TRUE(p.running());
   EXPECT_EQ(geometry(), kStartup);
   p.type("q");
   p.wait();

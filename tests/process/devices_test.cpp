@@ -175,6 +175,10 @@ TEST(ConsoleDevice, LineEditingEchoesAndHandsOutTheLine) {
        {"1", "\x1b[P", "xy", "2\r", "~\r"},
        {'1', '2', 13, '~'},
        "12\r\n~\r\n"},
+      {"keys typed together edit as they do one by one",
+       {"\x1b[A\x1b[A\x1b[AQQQ\x1b[Dx\x1b[Zy\r", "~\r"},
+       {'Q', 'Q', 'Q', 'x', 13, '~'},
+       "QQQx\r\n~\r\n"},
       {"a lone Esc is a control character",
        {"1", "\x1b", "2\r", "~\r"},
        {'1', 27, '2', 13, '~'},
@@ -309,9 +313,27 @@ TEST(KeyboardDevice, SpecialKeysComeAsZeroThenTheirCode) {
                        {"\x1bM", {"0 0 0"}},  // Alt with an upper-case letter
                        {"\x1b[P", {}},        // Pause waits for the next key
                        {"k", {"0 0 0"}},
-                       // Two sequences waiting together are both consumed.
-                       {"\x1b[A\x1b[B", {"0 0 0"}},
                    });
+}
+
+// Keys typed faster than the program reads them (a paste, key repeat while
+// it draws) wait together in the terminal's queue; each is read as it is
+// when it comes alone.
+TEST(KeyboardDevice, KeysTypedTogetherAreReadOneAfterTheOther) {
+  run_keys("keys", {
+                       {"\x1b[A\x1b[A\x1b[AQQQ",
+                        {"0 -1 0", "72 -1 0", "0 -1 0", "72 -1 0", "0 -1 0", "72 -1 0", "81 -1 0",
+                         "81 -1 0", "81 0 0"}},
+                       {"\x1b[Ax", {"0 -1 0", "72 -1 0", "120 0 0"}},
+                       {"\x1b[[A\x1b[[B", {"0 -1 0", "59 -1 0", "0 -1 0", "60 0 0"}},
+                       {"\x1b[Z\x1b[B", {"0 -1 0", "0 -1 0", "80 0 0"}},
+                   });
+  App app("tapp_keys", "raw");
+  app.type("\x1b[A\x1b[A\x1b[AQQQ");
+  app.type("\x1b[Ax\x1b[[A\x1b[[B~");
+  EXPECT_EQ(app.finish(), 0);
+  EXPECT_EQ(app.reports(),
+            (Lines{"-72", "-72", "-72", "81", "81", "81", "-72", "120", "-59", "-60", "126"}));
 }
 
 TEST(KeyboardDevice, CtrlC) {

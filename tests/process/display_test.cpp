@@ -128,7 +128,7 @@ TEST_F(DisplayProcess, TheClockFacesAreScaledAndConvertedOntoTheMonitor) {
           {"faketime", "-f", "2024-12-31 23:59:59", fbrt::test::built("app/clock/tubeclock")},
           env(d));
       ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
-      p.drain(200ms);
+      ASSERT_TRUE(p.wait_reading());
       p.type(std::string(1, key) + "\r");
       EXPECT_TRUE(monitor_shows(on_monitor(golden, d)));
       p.type("q");
@@ -175,32 +175,42 @@ TEST_F(DisplayProcess, AKillDuringAnEmulatedModeLeavesTheDeviceAndTerminalAsThey
   EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
 }
 
-// A program that ends through exit() while a mode is up puts the console
-// back as shutdown does: the terminal's settings, the cursor, the device's
-// geometry (on a plain file the mode was the device's own), with its own
-// status. The presenter, still writing the first picture, is out of the
-// monitor's memory first.
+// A program that ends through exit() or quick_exit() while a mode is up
+// puts the console back as shutdown does: the terminal's settings, the
+// cursor, the device's geometry (on a plain file the mode was the device's
+// own) and the last picture kept beside the file, with its own status. The
+// presenter, still writing the first picture, is out of the monitor's
+// memory first.
 TEST_F(DisplayProcess, AProgramEndingThroughExitPutsTheConsoleBack) {
   struct Case {
     bool kms;
     int runs;
   };
-  for (const Case c : {Case{true, 5}, Case{false, 1}}) {
-    const Device d = c.kms ? Device{1920, 1080, 32} : Device{1280, 720, 16};
-    std::vector<std::string> e = env(d);
-    if (!c.kms) e.erase(std::find(e.begin(), e.end(), "FBRT_VIRTUAL_KMS=1"));
-    // A new device of the case's own geometry.
-    unlink(screen_.fb().c_str());
-    for (int run = 0; run < c.runs; ++run) {
-      PtyProcess p({fbrt::test::app("tapp_fb"), "exit-while-shown"}, e);
-      p.wait();
-      SCOPED_TRACE(testing::Message() << (c.kms ? "kms" : "plain file") << " run " << run);
-      ASSERT_EQ(p.term_signal(), 0) << p.errors();
-      ASSERT_EQ(p.exit_code(), 7) << p.errors();
-      EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
-      const std::string& out = p.output();
-      EXPECT_GT(out.rfind(fbrt::test::kShowCursor), out.rfind(fbrt::test::kHideCursor)) << out;
-      EXPECT_EQ(geometry(), own(d));
+  for (const char* scenario : {"exit-while-shown", "quick-exit-while-shown"}) {
+    for (const Case c : {Case{true, 5}, Case{false, 2}}) {
+      const Device d = c.kms ? Device{1920, 1080, 32} : Device{1280, 720, 16};
+      std::vector<std::string> e = env(d);
+      if (!c.kms) e.erase(std::find(e.begin(), e.end(), "FBRT_VIRTUAL_KMS=1"));
+      // A new device of the case's own geometry, and no picture kept yet.
+      unlink(screen_.fb().c_str());
+      const std::string kept = screen_.fb() + ".last";
+      for (int run = 0; run < c.runs; ++run) {
+        unlink(kept.c_str());
+        PtyProcess p({fbrt::test::app("tapp_fb"), scenario}, e);
+        p.wait();
+        SCOPED_TRACE(testing::Message()
+                     << scenario << " " << (c.kms ? "kms" : "plain file") << " run " << run);
+        ASSERT_EQ(p.term_signal(), 0) << p.errors();
+        ASSERT_EQ(p.exit_code(), 7) << p.errors();
+        EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+        const std::string& out = p.output();
+        const std::size_t shown = out.rfind(fbrt::test::kShowCursor);
+        EXPECT_NE(shown, std::string::npos) << out;
+        EXPECT_GT(shown, out.rfind(fbrt::test::kHideCursor)) << out;
+        EXPECT_EQ(geometry(), own(d));
+        struct stat st {};
+        EXPECT_EQ(stat(kept.c_str(), &st), 0) << "no picture kept in " << kept;
+      }
     }
   }
 }

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/pty.h"
 #include "support/sequences.h"
@@ -117,15 +117,15 @@ TEST_F(Fault, MouseFifoClosedByItsWriter) {
   PtyProcess p({fbrt::test::app("tapp_fault"), "mouse"}, env({"FBRT_MOUSE_DEVICE=" + fifo}));
   // The program opens the mouse again after start-up; a packet written
   // before that would be lost with the first reading end.
-  for (int i = 0; i < 500 && p.errors().find("opened=") == std::string::npos; ++i) p.drain(20ms);
-  ASSERT_NE(p.errors().find("opened="), std::string::npos);
+  ASSERT_TRUE(fbrt::test::eventually(
+      [&] { return p.errors().find("opened=") != std::string::npos; }, 10s, [&] { p.drain(20ms); }))
+      << p.errors();
   // The program holds the reading end open (without blocking) from start-up.
   int w = -1;
-  for (int i = 0; i < 200 && w < 0; ++i) {
+  ASSERT_TRUE(fbrt::test::eventually([&] {
     w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (w < 0) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_GE(w, 0);
+    return w >= 0;
+  }));
   const unsigned char packet[] = {0x09, 10, 0};  // left button, 10 to the right
   ASSERT_EQ(write(w, packet, sizeof packet), 3);
   close(w);

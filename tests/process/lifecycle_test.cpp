@@ -1,3 +1,5 @@
+#include "support/eventually.h"
+
 // Every way a process ends, stops and goes on, and what it leaves behind:
 // the console as the user had it, a line about a fault, the file device's
 // last bytes, the standard descriptors, a hang-up nobody signalled.
@@ -5,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -62,18 +66,18 @@ class Life : public ::testing::Test {
 
 // Waits, within a bound, until standard error holds `needle` after `from`.
 bool error_shows(PtyProcess& p, const std::string& needle, std::size_t from = 0) {
-  for (int i = 0; i < 500; ++i) {
-    if (p.errors().size() > from && p.errors().find(needle, from) != std::string::npos) return true;
-    p.drain(20ms);
-  }
-  return false;
+  return fbrt::test::eventually(
+      [&] {
+        return p.errors().size() > from && p.errors().find(needle, from) != std::string::npos;
+      },
+      10s, [&] { p.drain(20ms); });
 }
 
 // Waits, within a bound, until the process waits for a signal in pause, or
 // as the emulators of the cross builds wait there: in sigsuspend (qemu-arm)
 // or in a ppoll of no descriptors (qemu-aarch64, whose target has no pause).
 bool pausing(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
+  return fbrt::test::eventually([pid] {
     std::istringstream in(fbrt::test::proc_file(pid, "syscall"));
     long n = -1;
     std::string fds, count;
@@ -81,11 +85,8 @@ bool pausing(pid_t pid) {
 #ifdef SYS_pause
     if (n == SYS_pause) return true;
 #endif
-    if (n == SYS_rt_sigsuspend) return true;
-    if (n == SYS_ppoll && fds == "0x0" && count == "0x0") return true;
-    usleep(20000);
-  }
-  return false;
+    return n == SYS_rt_sigsuspend || (n == SYS_ppoll && fds == "0x0" && count == "0x0");
+  });
 }
 
 // What tells a process from a later one under the same number: its group
@@ -126,11 +127,7 @@ bool raw(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) 
 
 // Waits, within a bound, until the terminal's raw mode is as `want`.
 bool becomes_raw(const PtyProcess& p, bool want) {
-  for (int i = 0; i < 500; ++i) {
-    if (raw(p.settings()) == want) return true;
-    usleep(20000);
-  }
-  return false;
+  return fbrt::test::eventually([&] { return raw(p.settings()) == want; });
 }
 
 bool restored(const PtyProcess& p) {
@@ -332,20 +329,70 @@ TEST_F(Life, ATerminalFoundHungUpEndsTheProgramAsAHangUpDoes) {
   }
 }
 
-TEST_F(Life, TooLittleAddressSpaceSaysHowMuchIsNeeded) {
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A start-up that cannot go on says why, once, and ends with the failure
+// status: no abort, no core, and the terminal as the user had it.
+void expect_failed_start(PtyProcess& p, const std::string& dir, const std::string& line,
+                         const std::vector<std::string>& says) {
+  EXPECT_EQ(p.term_signal(), 0) << p.errors();
+  EXPECT_EQ(p.exit_code(), EXIT_FAILURE) << p.errors();
+  EXPECT_EQ(count(p.errors(), line), 1u) << p.errors();
+  for (const std::string& s : says) EXPECT_NE(p.errors().find(s), std::string::npos) << p.errors();
+  EXPECT_EQ(p.errors().find("terminate called"), std::string::npos) << p.errors();
+  EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+  struct stat st {};
+  EXPECT_NE(stat((dir + "/core").c_str(), &st), 0) << "a core was dumped";
+}
+
+// A limit on address space or data below what the application window
+// needs, or that leaves the C and C++ libraries no room beside it.
+TEST_F(Life, ALimitBelowTheWindowSaysWhatItNeedsAndEndsWithTheFailureStatus) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers need more address space than any such limit allows";
 #endif
   if (!fbrt::test::emulator().empty()) GTEST_SKIP() << "the limit would bind the emulator";
   if (!wide_applications()) GTEST_SKIP() << "a 32-bit window fits in such a limit";
-  auto p = shell("ulimit -v 8000000; exec " + fbrt::test::app_command("tapp_life") + " ret 0");
+  struct Case {
+    const char* limit;  // the shell's ulimit option and value, set with setrlimit
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"-v 2000000",
+       {"it needs 8388608 KiB of address space", "`ulimit -v` limits the process to 2000000 KiB"}},
+      {"-v 8000000",
+       {"it needs 8388608 KiB of address space", "`ulimit -v` limits the process to 8000000 KiB"}},
+      // The window itself fits, with the program's own mappings, but
+      // nothing more does.
+      {"-v 8390000", {"`ulimit -v` limits the process to 8390000 KiB"}},
+      {"-d 32768",
+       {"KiB of data besides the program's own", "`ulimit -d` limits the process to 32768 KiB"}},
+      {"-d 70000",
+       {"KiB of data besides the program's own", "`ulimit -d` limits the process to 70000 KiB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    // Cores on, in a folder of the test's own, where one would be dumped.
+    auto p = shell("cd " + dir_.path() + " && ulimit -c unlimited && ulimit " + c.limit +
+                   " && exec " + fbrt::test::app_command("tapp_life") + " ret 0");
+    p.wait();
+    expect_failed_start(p, dir_.path(), "fbrt: cannot reserve application memory", c.says);
+  }
+}
+
+// Constants that do not fit their region: start-up has set the terminal and
+// the display up already, and the end puts them back.
+TEST_F(Life, ConstantsBeyondTheirRegionEndTheStartWithTheFailureStatus) {
+  PtyProcess p({"/bin/bash", "-c",
+                "cd " + dir_.path() + " && ulimit -c unlimited && exec " +
+                    fbrt::test::app_command("tapp_big_constants")},
+               env());
   p.wait();
-  EXPECT_NE(p.errors().find("fbrt: cannot reserve application memory"), std::string::npos)
-      << p.errors();
-  EXPECT_NE(p.errors().find("it needs 8388608 KiB of address space"), std::string::npos)
-      << p.errors();
-  EXPECT_NE(p.errors().find("`ulimit -v` limits the process to 8000000 KiB"), std::string::npos)
-      << p.errors();
+  expect_failed_start(p, dir_.path(), "fbrt: application constants exceed their region", {});
 }
 
 }  // namespace

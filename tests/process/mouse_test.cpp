@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/eventually.h"
 #include "support/pty.h"
 #include "system/mouse_arrow.h"
 #include "system/mouse_fifo.h"
@@ -20,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using fbrt::test::kArrow;
 
 constexpr int kWidth = 640;
@@ -68,11 +66,7 @@ std::vector<std::uint8_t> shown(const std::string& fb, Geometry g = Geometry::pr
 // The pointer is drawn while the application runs: waits until the screen
 // shows what is expected.
 bool shows(const std::string& fb, const std::vector<std::uint8_t>& want) {
-  for (int i = 0; i < 500; ++i) {
-    if (shown(fb) == want) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return fbrt::test::eventually([&] { return shown(fb) == want; });
 }
 
 TEST(MouseProcess, PointerFollowsTheMouseAndShutdownHidesIt) {

@@ -1,3 +1,5 @@
+#include "support/eventually.h"
+
 // Tones and sound files in whole processes. ALSA reads its configuration once
 // per process, so every case runs the test application afresh with its own
 // configuration: the file plugin over a null device stands in for a sound
@@ -8,14 +10,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using fbrt::test::PtyProcess;
-using namespace std::chrono_literals;
 
 using fbrt::test::contents;
 using fbrt::test::put;
@@ -271,11 +270,7 @@ std::vector<char> children_of(pid_t pid) {
 
 // Waits until `pid` has no children left, living or dead.
 bool childless(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
-    if (children_of(pid).empty()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return fbrt::test::eventually([&] { return children_of(pid).empty(); });
 }
 
 std::string wav_file(const std::string& samples, std::uint32_t rate) {

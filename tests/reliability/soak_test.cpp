@@ -62,7 +62,7 @@ TEST_P(Soak, ClockKeepsTickingWithoutGrowing) {
   PtyProcess p({fbrt::test::built("app/clock/tubeclock")},
                {"FRAMEBUFFER=" + file, "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"});
   ASSERT_TRUE(p.wait_for("1280x1024")) << p.output();
-  p.drain(200ms);
+  ASSERT_TRUE(p.wait_reading());
   p.type(std::string(GetParam().key) + "\r");
 
   // Pumping the terminal keeps the clock's writes from blocking it.

@@ -17,7 +17,7 @@
 
 #include "core/dseg.h"
 #include "core/window.h"
-#include "devices/devices.h"
+#include "graphics/textdev.h"
 #include "support/canary.h"
 #include "support/children.h"
 #include "support/runstate.h"

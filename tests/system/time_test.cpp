@@ -105,11 +105,14 @@ TEST(Time, ADelayFollowsTheClockWhenItIsSet) {
 
 // Every reading must fill time_t and all eight bytes from one time of day: read
 // across at least one change of second and check each record against the
-// conversion of its own time_t.
+// conversion of its own time_t. The clock crosses the second in a few
+// hundred readings, each 7 microseconds after the one before, so a record
+// made from two readings would show it.
 TEST(Time, OneReadingFillsTimeAndRecord) {
   const char* old_tz = std::getenv("TZ");
   setenv("TZ", "XYZ-05:30", 1);  // a zone with half hours shows the conversion is local
   tzset();
+  const SteppingClock clock(1735689599998000, 7);  // 2 ms before 2025-01-01 00:00:00 UTC
   int seconds_seen = 0;
   std::int32_t last = -1;
   while (seconds_seen < 2) {

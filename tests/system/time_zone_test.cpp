@@ -1,5 +1,6 @@
 // The date/time record follows a change of time zone made while the program
-// runs, from the next second on at the latest.
+// runs, from the next second on at the latest. The time of day is a clock
+// the test moves on by hand, so no second of real time is waited for.
 #include <fbrt/intrinsics.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/dseg.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -23,28 +25,39 @@ int minutes_at(std::int32_t seconds, int east) {
   return static_cast<int>(((local % 86400) + 86400) % 86400 / 60);
 }
 
-// Reads the record until its second differs from `second`; at most about a
-// second and a half of wall time.
-void read_into_next_second(std::int32_t second) {
-  for (int i = 0; i < 100000000 && fbrt::dseg.time_t[0] == second; ++i) intr95();
-  ASSERT_NE(fbrt::dseg.time_t[0], second);
-}
+// A time of day half way through a second the test chooses.
+struct HandClock {
+  static inline std::int64_t second = 0;
+  explicit HandClock(std::int64_t at) {
+    second = at;
+    fbrt::clock::use_source(read);
+  }
+  ~HandClock() { fbrt::clock::use_source(nullptr); }
+  HandClock(const HandClock&) = delete;
+  HandClock& operator=(const HandClock&) = delete;
+  static fbrt::clock::TimeOfDay read() { return {second, 500000}; }
+};
 
-TEST(TimeZone, AChangeOfZoneShowsWithinASecond) {
+TEST(TimeZone, AChangeOfZoneShowsFromTheNextSecondOn) {
   const char* saved = std::getenv("TZ");
   const std::string old_tz = saved ? saved : "";
   struct Zone {
     const char* tz;
     int east;  // minutes ahead of UTC
   };
-  const Zone zones[] = {{"XYZ-05:30", 330}, {"ABC+09:15", -555}};
+  const Zone zones[] = {{"XYZ-05:30", 330}, {"ABC+09:15", -555}, {"UTC0", 0}};
+  const HandClock clock(1735689500);  // 2024-12-31 23:58:20 UTC
   for (const Zone& z : zones) {
+    SCOPED_TRACE(z.tz);
+    intr95();  // the zone in use is looked at for this second
     setenv("TZ", z.tz, 1);
+    ++HandClock::second;
     intr95();
-    read_into_next_second(fbrt::dseg.time_t[0]);
-    EXPECT_EQ(record_minutes(), minutes_at(fbrt::dseg.time_t[0], z.east)) << z.tz;
+    ASSERT_EQ(fbrt::dseg.time_t[0], HandClock::second);
+    EXPECT_EQ(record_minutes(), minutes_at(fbrt::dseg.time_t[0], z.east));
+    // And every reading within that second.
     intr95();
-    EXPECT_EQ(record_minutes(), minutes_at(fbrt::dseg.time_t[0], z.east)) << z.tz;
+    EXPECT_EQ(record_minutes(), minutes_at(fbrt::dseg.time_t[0], z.east));
   }
   if (saved)
     setenv("TZ", old_tz.c_str(), 1);

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
 #include "platform/pixel_format.h"
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/pty.h"
@@ -29,7 +29,6 @@ using fbrt::test::Image;
 using fbrt::test::PtyProcess;
 using fbrt::test::Shown;
 using fbrt::test::XServer;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto kBound = 20s;
 
@@ -125,15 +124,16 @@ class Fbview : public testing::Test {
   testing::AssertionResult shows(const Image& want, const char* title_part = "") {
     Shown shown;
     std::string why = "no fbview window";
-    for (const auto until = Clock::now() + kBound; Clock::now() < until;) {
-      if (x_.look(shown)) {
-        why = difference(want, shown.image);
-        if (why.empty() && shown.title.find(title_part) == std::string::npos)
-          why = "the title is \"" + shown.title + "\"";
-        if (why.empty()) return testing::AssertionSuccess();
-      }
-      std::this_thread::sleep_for(20ms);
-    }
+    const bool matches = fbrt::test::eventually(
+        [&] {
+          if (!x_.look(shown)) return false;
+          why = difference(want, shown.image);
+          if (why.empty() && shown.title.find(title_part) == std::string::npos)
+            why = "the title is \"" + shown.title + "\"";
+          return why.empty();
+        },
+        kBound);
+    if (matches) return testing::AssertionSuccess();
     if (!shown.image.rgb.empty()) fbrt::test::write_png(temp_ / "window.png", shown.image);
     return testing::AssertionFailure() << why;
   }
@@ -141,11 +141,8 @@ class Fbview : public testing::Test {
   // Waits until the window's title has `part` in it.
   bool titled(const char* part) {
     Shown shown;
-    for (const auto until = Clock::now() + kBound; Clock::now() < until;) {
-      if (x_.look(shown) && shown.title.find(part) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return fbrt::test::eventually(
+        [&] { return x_.look(shown) && shown.title.find(part) != std::string::npos; }, kBound);
   }
 
   XServer x_;

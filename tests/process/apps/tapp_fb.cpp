@@ -118,12 +118,13 @@ extern "C" std::int32_t progrm() {
     intr45(0x13);
     return 0;
   }
-  if (w == "exit-while-shown") {
+  if (w == "exit-while-shown" || w == "quick-exit-while-shown") {
     // A screen larger than the monitor (on a KMS-like device), whose first
     // presentation is still being written when the program ends through
-    // exit() instead of returning; a mode of the device's own on a plain
-    // file.
+    // exit() or quick_exit() instead of returning; a mode of the device's
+    // own on a plain file.
     intr84(2560, 1600, 32);
+    if (w == "quick-exit-while-shown") std::quick_exit(7);
     std::exit(7);
   }
   if (w == "exit-in-retrace") {

@@ -8,11 +8,15 @@
 //   shown 0 R    page 0 shown again
 //   rotated R    every register takes the colour of the next one (R: what
 //                the last intr90 returned); the pixels stay as they are
-// and after one more key goes back to the text screen.
+// and after one more key goes back to the text screen. With the word
+// "quick-exit" on its command line it ends at the first key instead, with
+// page 0 shown, through quick_exit(7).
 #include <fbrt/intrinsics.h>
 #include <fbrt/names.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -34,6 +38,15 @@ void fill(fbrt_i32 x0, fbrt_i32 y0, fbrt_i32 x1, fbrt_i32 y1, fbrt_i32 colour) {
   }
 }
 
+// The first command-line word, which start-up copies into the string
+// buffer device followed by a space.
+std::string first_word() {
+  std::string w;
+  for (fbrt_i32 c; (c = intr7(fbrt::device::string_buffer)) != ' ' && c != 26;)
+    w += static_cast<char>(c);
+  return w;
+}
+
 void step(const char* what, fbrt_i32 result) {
   std::fprintf(stderr, "%s %d\n", what, result);
   intr7(fbrt::device::keyboard);
@@ -53,6 +66,7 @@ extern "C" std::int32_t progrm() {
   }
   intr13(fbrt::device::keyboard);
   step("shown 0", intr99(0));
+  if (first_word() == "quick-exit") std::quick_exit(7);
   step("shown 1", intr99(1));
   step("shown 0", intr99(0));
   fbrt_i32 rotated = 0;
