@@ -1,9 +1,9 @@
 // The size of fbview's window: the largest whole scale that fits the room
 // the desktop gives, a scale asked for up to the largest window X can draw
 // into, and a picture too large for either scaled down to the room.
-#include <gtest/gtest.h>
-
 #include "window_size.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
