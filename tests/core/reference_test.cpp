@@ -40,7 +40,7 @@ std::map<std::string, Entry> from_header() {
   const std::string c_part = h.substr(h.find("extern \"C\" {"));
   std::map<std::string, Entry> out;
   const std::regex decl(
-      R"((?:\[\[noreturn\]\]\s*)?(void|fbrt_i32|fbrt_addr|double|fbrt::RealSlot)\s+(intr\w+|mkarray|sdivx|progrm)\s*\(([^)]*)\)\s*;)");
+      R"((?:\[\[noreturn\]\]\s*)?(void|fbrt_i32|fbrt_addr|double|fbrt::RealSlot)\s+(intr\w+|mkarray|sdivx|progrm|progopt)\s*\(([^)]*)\)\s*;)");
   const std::map<std::string, std::string> kinds = {{"void", "—"},
                                                     {"fbrt_i32", "integer"},
                                                     {"fbrt_addr", "address"},
@@ -115,7 +115,8 @@ std::map<std::string, std::string> definitions() {
   return out;
 }
 
-// The file column a row should have; the application defines progrm.
+// The file column a row should have; the application defines progrm and
+// progopt.
 std::string file_cell(const std::map<std::string, std::string>& defined, const std::string& name) {
   const auto it = defined.find(name);
   return it == defined.end() ? "—" : "`" + it->second + "`";
