@@ -5,6 +5,7 @@
 // checking it. The README's map of the folders names every runtime folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,23 @@ TEST(Reference, NamesTheFileThatDefinesEachOperation) {
   EXPECT_GT(rows, 90u);
   in.close();
   if (rewrite) std::ofstream(kReference) << rewritten;
+}
+
+// fbrt(3) gives the range of the numbers: from the lowest intrinsic the
+// header declares to the highest.
+TEST(Reference, TheManualPageNamesTheLowestAndHighestIntrinsic) {
+  int lowest = 1 << 30, highest = -1;
+  for (const auto& [name, e] : from_header()) {
+    if (name.rfind("intr", 0) != 0 || name.find_first_not_of("0123456789", 4) != std::string::npos)
+      continue;
+    const int n = std::stoi(name.substr(4));
+    lowest = std::min(lowest, n);
+    highest = std::max(highest, n);
+  }
+  ASSERT_GE(highest, 0);
+  const std::string page = slurp(std::string(FBRT_SOURCE_DIR) + "/docs/man/fbrt.3");
+  EXPECT_NE(page.find("intr" + std::to_string(lowest) + " "), std::string::npos) << lowest;
+  EXPECT_NE(page.find("intr" + std::to_string(highest)), std::string::npos) << highest;
 }
 
 TEST(Reference, TheReadmeMapsEveryRuntimeFolder) {
