@@ -298,37 +298,25 @@ TEST_F(ClockProcess, HelpVersionAndAWrongOptionSwitchNothing) {
 }
 
 // The whole way from the menu to the screen at a fixed time, through the
-// colour map the clock loads: the same pictures as the in-process faces.
+// colour map the clock loads: the same pictures as the in-process faces,
+// also when the clock is paced by the retrace.
 TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
   if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  for (const char key : {'0', '1', '2', '3', '4'}) {
-    SCOPED_TRACE(key);
-    screen_.reset();
-    auto p = clock_at("2024-12-31 23:59:59");
-    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
-    ASSERT_TRUE(p.wait_reading());
-    p.type(std::string(1, key) + "\r");
-    EXPECT_TRUE(face_becomes(std::string("clock-") + key));
-    p.type("q");
-    p.wait();
-    EXPECT_EQ(p.exit_code(), 104);
-  }
-}
-
-// Paced by the retrace, the clock shows the same faces.
-TEST_F(ClockProcess, PacedFacesAtAFixedTimeMatchTheGoldenPictures) {
-  if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  for (const char key : {'0', '1', '2', '3', '4'}) {
-    SCOPED_TRACE(key);
-    screen_.reset();
-    auto p = clock_at("2024-12-31 23:59:59", {"--paced"});
-    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
-    ASSERT_TRUE(p.wait_reading());
-    p.type(std::string(1, key) + "\r");
-    EXPECT_TRUE(face_becomes(std::string("clock-") + key));
-    p.type("q");
-    p.wait();
-    EXPECT_EQ(p.exit_code(), 104);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--paced"}}) {
+    for (const char key : {'0', '1', '2', '3', '4'}) {
+      std::string trace(1, key);
+      for (const std::string& o : options) trace.append(" ").append(o);
+      SCOPED_TRACE(trace);
+      screen_.reset();
+      auto p = clock_at("2024-12-31 23:59:59", options);
+      ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+      ASSERT_TRUE(p.wait_reading());
+      p.type(std::string(1, key) + "\r");
+      EXPECT_TRUE(face_becomes(std::string("clock-") + key));
+      p.type("q");
+      p.wait();
+      EXPECT_EQ(p.exit_code(), 104);
+    }
   }
 }
 
