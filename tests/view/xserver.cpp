@@ -77,7 +77,7 @@ XServer::XServer(const std::string& screen) {
   }
   close(ready[0]);
   if (number.find('\n') == std::string::npos) return;
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = std::string(":").append(number, 0, number.find('\n'));
   XSetErrorHandler(ignore_x_errors);
   display_ = XOpenDisplay(name_.c_str());
 }
