@@ -4,6 +4,19 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+set(FBRT_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/libfbrt-dev)
+set(FBRT_MAN_PAGES clock:tubeclock.1 clock:fbshot.1 dev:fbrt.3)
+if(TARGET fbview)
+  list(APPEND FBRT_MAN_PAGES view:fbview.1)
+endif()
+
+# Every folder the rules here and in the tools' folders install into, for
+# the uninstall target (install_record.cmake).
+set(FBRT_INSTALL_FOLDERS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR}
+  ${CMAKE_INSTALL_LIBDIR}/cmake/fbrt ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  ${CMAKE_INSTALL_INCLUDEDIR}/fbrt ${CMAKE_INSTALL_DATAROOTDIR}/doc/tubeclock
+  ${FBRT_DEV_DOCDIR}/examples ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man3)
+
 install(TARGETS fbrt fbrt_main EXPORT fbrtTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/runtime/include/fbrt
@@ -22,10 +35,6 @@ endif()
 # Manual pages go out compressed, as Debian keeps them: gzip -9 without the
 # name and time stamp, so that two builds give the same package.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(FBRT_MAN_PAGES clock:tubeclock.1 clock:fbshot.1 dev:fbrt.3)
-if(TARGET fbview)
-  list(APPEND FBRT_MAN_PAGES view:fbview.1)
-endif()
 set(FBRT_MAN_GZ)
 foreach(entry ${FBRT_MAN_PAGES})
   string(REPLACE ":" ";" parts ${entry})
@@ -46,7 +55,6 @@ add_custom_target(fbrt_man_pages ALL DEPENDS ${FBRT_MAN_GZ})
 # developer's also the guide, the reference of the intrinsics, the README
 # (which the guide points to for the display paths) and the examples, which
 # build on their own against the installed package.
-set(FBRT_DEV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/libfbrt-dev)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tubeclock COMPONENT clock)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright ${PROJECT_SOURCE_DIR}/docs/guide.md

@@ -75,6 +75,15 @@ void TimePass() {
   ShowTime();
 }
 
+void TimeLoop(std::int32_t (*between_passes)()) {
+  for (;;) {
+    TimePass();
+    // The key is looked for at once, so that a paced clock ends as soon.
+    if (intr33() != 0) return;
+    if (between_passes) between_passes();
+  }
+}
+
 void DrawBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t colour) {
   for (std::int32_t j = y; j <= y + h - 1; ++j) {
     intr43(x, j);

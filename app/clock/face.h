@@ -40,6 +40,9 @@ void LoadPalette();
 void DrawFace();
 // One pass of the time loop: the six numerals from one reading of the time.
 void TimePass();
+// The time loop: a pass, and until a key is waiting, `between_passes` (when
+// there is one: the wait for the retrace of a paced clock) and the next.
+void TimeLoop(std::int32_t (*between_passes)());
 
 void DrawBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t colour);
 void DrawPicture(std::int32_t x, std::int32_t y, fbrt::Addr picture);

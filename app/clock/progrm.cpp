@@ -1,9 +1,10 @@
 // tubeclock: a menu of screen sizes, then a face of six tubes showing the
-// local time until a key is waiting.
+// local time until a key is waiting; paced by the retrace with --paced.
 #include <fbrt/intrinsics.h>
 
 #include "artwork.h"
 #include "face.h"
+#include "options.h"
 
 using namespace tubeclock;
 
@@ -29,8 +30,6 @@ extern "C" std::int32_t progrm() {
   intr45(G().Mode);
   LoadPalette();
   DrawFace();
-  do {
-    TimePass();
-  } while (intr33() == 0);
+  TimeLoop(Paced() ? intr98 : nullptr);
   return intr45(3);
 }

@@ -3,10 +3,12 @@
 // must be told about either.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/window.h"
 #include "display/display.h"
 #include "display/state.h"
+#include "platform/tool_command.h"
 
 namespace fbrt::display {
 
@@ -51,18 +53,19 @@ void say_where_drawn() {
   s += n;
   const std::size_t left = size - static_cast<std::size_t>(n);
   const bool failed = last.kept == LastPicture::Kept::failed;
+  const std::string fbshot = tools::command_for("fbshot"), fbview = tools::command_for("fbview");
   if (last.kept == LastPicture::Kept::kept)
     n = std::snprintf(s, left,
-                      "Its last picture is kept beside it: fbshot --last %s OUT.png writes it, "
-                      "and fbview %s shows it, as it shows a program while it draws.\n",
-                      path, path);
+                      "Its last picture is kept beside it: %s --last %s OUT.png writes it, "
+                      "and %s %s shows it, as it shows a program while it draws.\n",
+                      fbshot.c_str(), path, fbview.c_str(), path);
   else
     n = std::snprintf(s, left,
                       "The end gave the display back to the console, and the picture went with "
-                      "it%s%s%s: fbview %s, or fbshot %s OUT.png, while a program runs shows "
+                      "it%s%s%s: %s %s, or %s %s OUT.png, while a program runs shows "
                       "it.\n",
                       failed ? " (it could not be kept: " : "", failed ? last.failure : "",
-                      failed ? ")" : "", path, path);
+                      failed ? ")" : "", fbview.c_str(), path, fbshot.c_str(), path);
   if (n < 0 || static_cast<std::size_t>(n) >= left) std::snprintf(s, left, "\n");
 }
 

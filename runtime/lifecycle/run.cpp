@@ -6,6 +6,7 @@
 namespace fbrt {
 
 int run(int argc, char** argv) {
+  if (const int status = lifecycle::read_options(argc, argv); status >= 0) return status;
   lifecycle::start_up(argc, argv);
   std::int32_t result = 0;
   for (;;) {

@@ -5,6 +5,10 @@
 
 namespace fbrt::lifecycle {
 
+// The application's own look at its command line, before anything is
+// switched: -1 to start, else the exit status (progopt, where it has one).
+int read_options(int argc, char** argv);
+
 // Once per process, before the application's first start.
 void start_up(int argc, char** argv);
 

@@ -5,6 +5,7 @@
 // checking it. The README's map of the folders names every runtime folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ std::map<std::string, Entry> from_header() {
   const std::string c_part = h.substr(h.find("extern \"C\" {"));
   std::map<std::string, Entry> out;
   const std::regex decl(
-      R"((?:\[\[noreturn\]\]\s*)?(void|fbrt_i32|fbrt_addr|double|fbrt::RealSlot)\s+(intr\w+|mkarray|sdivx|progrm)\s*\(([^)]*)\)\s*;)");
+      R"((?:\[\[noreturn\]\]\s*)?(void|fbrt_i32|fbrt_addr|double|fbrt::RealSlot)\s+(intr\w+|mkarray|sdivx|progrm|progopt)\s*\(([^)]*)\)\s*;)");
   const std::map<std::string, std::string> kinds = {{"void", "—"},
                                                     {"fbrt_i32", "integer"},
                                                     {"fbrt_addr", "address"},
@@ -115,7 +116,8 @@ std::map<std::string, std::string> definitions() {
   return out;
 }
 
-// The file column a row should have; the application defines progrm.
+// The file column a row should have; the application defines progrm and
+// progopt.
 std::string file_cell(const std::map<std::string, std::string>& defined, const std::string& name) {
   const auto it = defined.find(name);
   return it == defined.end() ? "—" : "`" + it->second + "`";
@@ -175,6 +177,23 @@ TEST(Reference, NamesTheFileThatDefinesEachOperation) {
   EXPECT_GT(rows, 90u);
   in.close();
   if (rewrite) std::ofstream(kReference) << rewritten;
+}
+
+// fbrt(3) gives the range of the numbers: from the lowest intrinsic the
+// header declares to the highest.
+TEST(Reference, TheManualPageNamesTheLowestAndHighestIntrinsic) {
+  int lowest = 1 << 30, highest = -1;
+  for (const auto& [name, e] : from_header()) {
+    if (name.rfind("intr", 0) != 0 || name.find_first_not_of("0123456789", 4) != std::string::npos)
+      continue;
+    const int n = std::stoi(name.substr(4));
+    lowest = std::min(lowest, n);
+    highest = std::max(highest, n);
+  }
+  ASSERT_GE(highest, 0);
+  const std::string page = slurp(std::string(FBRT_SOURCE_DIR) + "/docs/man/fbrt.3");
+  EXPECT_NE(page.find("intr" + std::to_string(lowest) + " "), std::string::npos) << lowest;
+  EXPECT_NE(page.find("intr" + std::to_string(highest)), std::string::npos) << highest;
 }
 
 TEST(Reference, TheReadmeMapsEveryRuntimeFolder) {

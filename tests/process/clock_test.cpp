@@ -1,6 +1,7 @@
 // tubeclock as a whole process on a pseudo-terminal and a virtual
-// framebuffer: the menu, the choice of mode, the face through fbshot, the end
-// on a key; and the time intrinsics under a faked time of day.
+// framebuffer: its options, the menu, the choice of mode, the face through
+// fbshot (also paced by the retrace), the end on a key; and the time
+// intrinsics under a faked time of day.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -71,8 +72,9 @@ class ClockProcess : public testing::Test {
     return PtyProcess(args, env());
   }
   // tubeclock with its time of day fixed (or started) by faketime at `when`.
-  PtyProcess clock_at(const std::string& when) {
-    return PtyProcess({"faketime", "-f", when, fbrt::test::built("app/clock/tubeclock")}, env());
+  PtyProcess clock_at(const std::string& when, std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"faketime", "-f", when, fbrt::test::built("app/clock/tubeclock")});
+    return PtyProcess(args, env());
   }
   Geometry geometry() const {
     fbrt::fbdev::VirtualHeader h;
@@ -256,8 +258,8 @@ TEST_F(ClockProcess, ARefusedModeIsEmulated) {
   EXPECT_EQ(geometry(), kStartup);
 }
 
-TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
-  auto p = clock({"0", "--help", "4"});
+TEST_F(ClockProcess, CommandLineWordsThatAreNoOptionsChangeNothing) {
+  auto p = clock({"0", "4", "x", "-"});
   ASSERT_TRUE(p.wait_for(menu_on_terminal()));
   ASSERT_TRUE(p.wait_reading());
   p.drain();
@@ -269,21 +271,56 @@ TEST_F(ClockProcess, CommandLineArgumentsChangeNothing) {
   EXPECT_EQ(p.exit_code(), 104);
 }
 
+// The options are read before the library starts: the help, the version and
+// a mistaken option switch nothing, neither the terminal nor the screen.
+TEST_F(ClockProcess, HelpVersionAndAWrongOptionSwitchNothing) {
+  const std::string usage = "usage: tubeclock [--paced]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, usage + "Shows the local time full-screen", ""},
+      {{"-h"}, 0, usage, ""},
+      {{"3", "--paced", "--help"}, 0, usage, ""},
+      {{"--version"}, 0, std::string("tubeclock (fbrt) ") + FBRT_VERSION + "\n", ""},
+      {{"--pace"}, 2, "", "tubeclock: unknown option --pace\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    auto p = clock(c.args);
+    p.wait();
+    EXPECT_EQ(p.exit_code(), c.status) << p.errors();
+    // Written as it is: no raw mode, so the terminal turns LF into CR LF.
+    EXPECT_EQ(p.output().rfind(onlcr(c.out), 0), 0u) << p.output();
+    EXPECT_EQ(p.errors().rfind(c.err, 0), 0u) << p.errors();
+    EXPECT_EQ(p.output().find('\033'), std::string::npos) << "an escape sequence: " << p.output();
+    EXPECT_TRUE(fbrt::test::same_settings(p.settings(), p.settings_before()));
+    EXPECT_NE(access(screen_.fb().c_str(), F_OK), 0) << "the framebuffer was opened";
+  }
+}
+
 // The whole way from the menu to the screen at a fixed time, through the
-// colour map the clock loads: the same pictures as the in-process faces.
+// colour map the clock loads: the same pictures as the in-process faces,
+// also when the clock is paced by the retrace.
 TEST_F(ClockProcess, FacesAtAFixedTimeMatchTheGoldenPictures) {
   if (!time_can_be_faked()) GTEST_SKIP() << "no faked time for an emulated program";
-  for (const char key : {'0', '1', '2', '3', '4'}) {
-    SCOPED_TRACE(key);
-    screen_.reset();
-    auto p = clock_at("2024-12-31 23:59:59");
-    ASSERT_TRUE(p.wait_for(menu_on_terminal()));
-    ASSERT_TRUE(p.wait_reading());
-    p.type(std::string(1, key) + "\r");
-    EXPECT_TRUE(face_becomes(std::string("clock-") + key));
-    p.type("q");
-    p.wait();
-    EXPECT_EQ(p.exit_code(), 104);
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--paced"}}) {
+    for (const char key : {'0', '1', '2', '3', '4'}) {
+      std::string trace(1, key);
+      for (const std::string& o : options) trace.append(" ").append(o);
+      SCOPED_TRACE(trace);
+      screen_.reset();
+      auto p = clock_at("2024-12-31 23:59:59", options);
+      ASSERT_TRUE(p.wait_for(menu_on_terminal()));
+      ASSERT_TRUE(p.wait_reading());
+      p.type(std::string(1, key) + "\r");
+      EXPECT_TRUE(face_becomes(std::string("clock-") + key));
+      p.type("q");
+      p.wait();
+      EXPECT_EQ(p.exit_code(), 104);
+    }
   }
 }
 
@@ -309,7 +346,30 @@ TEST_F(ClockProcess, AWaitingKeyEndsTheLoopAfterOneCompletePassAndStaysUnread) {
   p.type("k");
   ASSERT_TRUE(p.wait_for("R:"));
   p.wait();
-  EXPECT_NE(p.output().find("R: passes=1 complete=1 key=107"), std::string::npos) << p.output();
+  EXPECT_NE(p.output().find("R: waits=0 broken=0 complete=1 key=107"), std::string::npos)
+      << p.output();
+  EXPECT_EQ(p.exit_code(), 104);
+}
+
+// The paced loop, seen from inside: the wait between passes comes after
+// every complete pass, until a key is waiting, which ends the loop at once
+// after the next pass and is still there to read.
+TEST_F(ClockProcess, ThePacedLoopWaitsAfterEveryCompletePassUntilAKey) {
+  PtyProcess p({fbrt::test::app("tapp_clock_loop"), "paced"}, env());
+  ASSERT_TRUE(p.wait_for("W: 3"));
+  p.type("k");
+  ASSERT_TRUE(p.wait_for("R:"));
+  p.wait();
+  int waits = 0, broken = -1, complete = -1, key = -1;
+  const std::string out = p.output();
+  ASSERT_EQ(std::sscanf(out.c_str() + out.find("R:"), "R: waits=%d broken=%d complete=%d key=%d",
+                        &waits, &broken, &complete, &key),
+            4)
+      << out;
+  EXPECT_GE(waits, 3);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(complete, 1);
+  EXPECT_EQ(key, 'k');
   EXPECT_EQ(p.exit_code(), 104);
 }
 

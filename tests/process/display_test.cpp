@@ -306,7 +306,8 @@ TEST_F(DisplayProcess, WatchersOfTheFileLearnOfEachFrameAndOfWhoseTheDisplayIs) 
 // Without any framebuffer device the screen goes to the per-user virtual
 // framebuffer; shutdown says where and how to see the last picture kept
 // beside it, once the program set a screen mode, and only when nobody chose
-// that file.
+// that file. The commands it names run as printed: the tools built beside
+// the program by their full paths, or by their names where PATH finds them.
 TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
   struct stat st {};
   if (stat("/dev/fb0", &st) == 0 || stat("/dev/dri", &st) == 0)
@@ -314,29 +315,42 @@ TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
   const fbrt::test::TempDir dir;
   const std::string file = dir.path() + "/fbrt-fb0";
   const std::string said = "the screen was drawn into the virtual framebuffer " + file;
-  const std::string how = "fbshot --last " + file + " OUT.png writes it, and fbview " + file;
+  // fbview is built where SDL2 is; without it there is none to name by path.
+  const std::string fbshot = fbrt::test::built("tools/fbshot/fbshot");
+  const std::string viewer = fbrt::test::built("tools/fbview/fbview");
+  const std::string fbview = access(viewer.c_str(), X_OK) == 0 ? viewer : "fbview";
+  const std::string tools_path =
+      fbshot.substr(0, fbshot.rfind('/')) + ":" + viewer.substr(0, viewer.rfind('/'));
+  const auto how = [&](const std::string& shot, const std::string& view) {
+    return shot + " --last " + file + " OUT.png writes it, and " + view + " " + file;
+  };
   struct Case {
     std::vector<std::string> argv;
     std::string framebuffer;
-    bool message;
+    std::string path;
+    std::string how;  // "": no message
   };
   const Case cases[] = {
-      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, "", true},
-      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, file, false},
-      {{fbrt::test::app("tapp_core"), "ret42"}, "", false},
+      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, "", "/nonexistent", how(fbshot, fbview)},
+      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, "", tools_path, how("fbshot", "fbview")},
+      {{fbrt::test::app("tapp_fb"), "rgb16", "shown"}, file, "/nonexistent", ""},
+      {{fbrt::test::app("tapp_core"), "ret42"}, "", "/nonexistent", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.argv[1] + " FRAMEBUFFER=" + c.framebuffer);
+    SCOPED_TRACE(c.argv[1] + " FRAMEBUFFER=" + c.framebuffer + " PATH=" + c.path);
     PtyProcess p(c.argv, {"FRAMEBUFFER=" + c.framebuffer, "XDG_RUNTIME_DIR=" + dir.path(),
-                          "ASAN_OPTIONS=verify_asan_link_order=0"});
+                          "PATH=" + c.path, "ASAN_OPTIONS=verify_asan_link_order=0"});
     if (c.argv[1] == "rgb16") {
       ASSERT_TRUE(p.wait_for("R")) << p.errors();
       p.type("q");
     }
     p.wait();
-    EXPECT_EQ(p.errors().find(said) != std::string::npos, c.message) << p.errors();
-    EXPECT_EQ(p.errors().find(how) != std::string::npos, c.message) << p.errors();
-    EXPECT_EQ(std::count(p.errors().begin(), p.errors().end(), '\n'), c.message ? 1 : 0)
+    const bool message = !c.how.empty();
+    EXPECT_EQ(p.errors().find(said) != std::string::npos, message) << p.errors();
+    if (message) {
+      EXPECT_NE(p.errors().find(c.how), std::string::npos) << p.errors();
+    }
+    EXPECT_EQ(std::count(p.errors().begin(), p.errors().end(), '\n'), message ? 1 : 0)
         << p.errors();
   }
 }

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Read{"1.23\r", 1.23, ""}, Read{"-.5", -0.5, ""}, Read{".5", 0.5, ""},
                       Read{"5.", 5.0, ""}, Read{"1_000.5", 1000.5, ""}, Read{"5-3", 5.0, "3"},
                       Read{"1.2.3", 1.2, "3"}, Read{"._5 7", 0.5, "7"}, Read{".x5", 0.0, "5"},
-                      Read{"-0 ", -0.0, ""}, Read{"007", 7.0, ""},
+                      Read{"-0 ", -0.0, ""}, Read{"007", 7.0, ""}, Read{"1,5", 1.0, "5"},
                       // Taken digit by digit in double: not the double nearest the
                       // decimal value (1.2345678901234567e19), but the same on every host.
                       Read{"12345678901234567890", 1.234567890123457e19, ""}));
@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Read{"1.5e+2", 150.0, ""}, Read{"2E--3", 2000.0, ""},
                       Read{"2e x-1;", 0.2, ""}, Read{"2.5e1_0,9", 25000000000.0, "9"},
                       Read{"1e400", kInf, ""}, Read{"-1e400", -kInf, ""}, Read{"1e-400", 0.0, ""},
+                      // The exponent's digits may come after spaces, even on the next line.
+                      Read{"1e 5", 100000.0, ""}, Read{"1E\r\n2 ", 100.0, ""},
                       Read{"0e999999999", 0.0, ""}, Read{"1e999999999", kInf, ""},
                       Read{"1e-999999999", 0.0, ""}, Read{"-1.5E", -1.5, ""}));
 

@@ -1,8 +1,10 @@
 // fbview on a virtual X server: the window's pixels, read back from the
 // server, are fbshot's picture of the same file at the window's scale, for
 // a palette mode, a 16-bit and a 32-bit mode, through page flips, a palette
-// change and a file that comes late and goes early. Every wait is for a
-// picture or a title, with a bound.
+// change and a file that comes late and goes early; and the window's size
+// on a desktop no larger than the clock's largest mode, for pictures that
+// fit it several times over and for pictures larger than any window. Every
+// wait is for a picture or a title, with a bound.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
 #include "platform/pixel_format.h"
 #include "support/eventually.h"
@@ -42,20 +45,37 @@ Image scaled(const Image& in, std::uint32_t factor) {
   return out;
 }
 
+// A picture scaled down to width x height as the presenter's converter
+// does it: each window pixel shows the source pixel its place falls on.
+Image sampled(const Image& in, std::uint32_t width, std::uint32_t height) {
+  Image out{width, height, {}};
+  out.rgb.resize(std::size_t{width} * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x)
+      std::memcpy(&out.rgb[(std::size_t{y} * width + x) * 3],
+                  &in.rgb[(std::uint64_t{y} * in.height / height * in.width +
+                           std::uint64_t{x} * in.width / width) *
+                          3],
+                  3);
+  return out;
+}
+
 // A virtual framebuffer file as the library lays it out, written directly:
-// two pages of the geometry, the page shown at `yoffset`.
+// two pages of the geometry (or one, where two do not fit its memory), the
+// page shown at `yoffset`.
 struct Picture {
   std::uint32_t width, height, bits;
   std::uint32_t yoffset = 0;
   std::uint32_t palette_seed = 0;
-  // The pixels of both pages, bits / 8 bytes each.
+  std::uint32_t pages = 2;
+  // The pixels of every page, bits / 8 bytes each.
   std::vector<std::uint8_t> pixels;
 };
 
-Picture patterned(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-                  std::uint32_t seed) {
-  Picture p{width, height, bits, 0, 0, {}};
-  p.pixels.resize(std::size_t{width} * height * 2 * (bits / 8));
+Picture patterned(std::uint32_t width, std::uint32_t height, std::uint32_t bits, std::uint32_t seed,
+                  std::uint32_t pages = 2) {
+  Picture p{width, height, bits, 0, 0, pages, {}};
+  p.pixels.resize(std::size_t{width} * height * pages * (bits / 8));
   // Every bit of every component sees both values: a hash of the place.
   std::uint32_t h = seed * 2654435761u + 1;
   for (std::size_t i = 0; i < p.pixels.size(); ++i) {
@@ -70,7 +90,7 @@ void write_file(const std::string& path, const Picture& p) {
   std::memcpy(h.magic, fbrt::fbdev::kVirtualMagic, sizeof h.magic);
   h.var.xres = h.var.xres_virtual = p.width;
   h.var.yres = p.height;
-  h.var.yres_virtual = 2 * p.height;
+  h.var.yres_virtual = p.pages * p.height;
   h.var.yoffset = p.yoffset;
   fbrt::set_format(h.var, fbrt::drawn_format(p.bits));
   h.line_length = p.width * (p.bits / 8);
@@ -94,6 +114,8 @@ void write_file(const std::string& path, const Picture& p) {
 
 class Fbview : public testing::Test {
  protected:
+  explicit Fbview(const std::string& screen = "1600x1200x24") : x_(screen) {}
+
   void SetUp() override {
 #ifndef FBRT_HAVE_FBVIEW
     GTEST_SKIP() << "fbview was not built: SDL2 is missing (scripts/setup view)";
@@ -117,6 +139,21 @@ class Fbview : public testing::Test {
     Image image;
     EXPECT_TRUE(fbrt::test::read_png(png, image));
     return scaled(image, factor);
+  }
+
+  // The picture the file shows, read as fbshot reads it, for pictures wider
+  // or taller than a PNG file may be.
+  static Image rendered(const std::string& source) {
+    fbrt::fbdev::Location where{};
+    std::snprintf(where.path, sizeof where.path, "%s", source.c_str());
+    fbrt::fbdev::Snapshot shot;
+    std::string error;
+    Image image;
+    EXPECT_TRUE(fbrt::fbdev::take_snapshot(where, shot, error)) << error;
+    image.width = shot.var.xres;
+    image.height = shot.var.yres;
+    fbrt::fbdev::to_rgb(shot, image.rgb);
+    return image;
   }
 
   // Waits until the window shows `want` (and has `title_part` in its
@@ -218,6 +255,73 @@ TEST_F(Fbview, ShowsAPictureInLessAddressSpaceThanTheLibraryReserves) {
                        " --scale 2 '" + fb + "'"},
                   {"DISPLAY=" + x_.name(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
   EXPECT_TRUE(shows(fbshot(fb, 2))) << view.errors();
+}
+
+// A desktop of the size of the clock's largest mode, without a window
+// manager: all of it is room for the window.
+class FbviewOnSmallerDesktop : public Fbview {
+ protected:
+  FbviewOnSmallerDesktop() : Fbview("1280x1024x24") {}
+};
+
+TEST_F(FbviewOnSmallerDesktop, OpensAtTheLargestScaleThatFitsTheDesktop) {
+  struct Case {
+    Picture picture;
+    std::uint32_t scale;
+  };
+  const Case cases[] = {
+      {patterned(640, 480, 8, 7), 2},     // 1280x960
+      {patterned(320, 200, 8, 8), 4},     // 1280x800
+      {patterned(1280, 1024, 16, 9), 1},  // the whole desktop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height));
+    const std::string fb = temp_ / "fb";
+    write_file(fb, c.picture);
+    auto view = fbview({fb});
+    EXPECT_TRUE(shows(fbshot(fb, c.scale))) << view.errors();
+  }
+}
+
+// Pictures that fill the 16 MiB of a virtual framebuffer in one row or one
+// column: a window that wide or tall is more than X can draw, so the picture
+// is scaled down to the desktop, also when a scale was asked for.
+TEST_F(FbviewOnSmallerDesktop, ScalesDownAPictureTooLargeForAnyWindow) {
+  struct Case {
+    Picture picture;
+    std::vector<std::string> options;
+    std::uint32_t width, height;  // the window
+    const char* said;             // on standard error
+  };
+  const Case cases[] = {
+      {patterned(4194304, 1, 32, 10, 1), {}, 1280, 1, ""},
+      {patterned(1, 16777216, 8, 11, 1), {}, 1, 1024, ""},
+      {patterned(4194304, 1, 32, 12, 1),
+       {"--scale", "1"},
+       1280,
+       1,
+       "larger than a window can be (32767 pixels a side); it is shown scaled down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height));
+    const std::string fb = temp_ / "fb";
+    write_file(fb, c.picture);
+    std::vector<std::string> args = c.options;
+    args.push_back(fb);
+    auto view = fbview(args);
+    const Image picture = rendered(fb);
+    const Image want = c.width % picture.width == 0 && c.height % picture.height == 0
+                           ? scaled(picture, c.width / picture.width)
+                           : sampled(picture, c.width, c.height);
+    EXPECT_TRUE(shows(want)) << view.errors();
+    // What it says comes before the window takes its size.
+    view.drain(10ms);
+    EXPECT_TRUE(view.running()) << view.errors();
+    if (*c.said)
+      EXPECT_NE(view.errors().find(c.said), std::string::npos) << view.errors();
+    else
+      EXPECT_EQ(view.errors().find("larger than a window"), std::string::npos) << view.errors();
+  }
 }
 
 // What a user meets without a desktop or with wrong words; none of it opens

@@ -41,7 +41,7 @@ std::uint8_t component(unsigned long pixel, unsigned long mask) {
 
 bool XServer::installed() { return !xvfb_path().empty(); }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   const std::string xvfb = xvfb_path();
   if (xvfb.empty()) return;
   int ready[2];
@@ -56,7 +56,7 @@ XServer::XServer() {
     const std::string fd = std::to_string(ready[1]);
     // -displayfd: the server picks a free display number and writes it
     // there once it accepts connections.
-    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -77,7 +77,7 @@ XServer::XServer() {
   }
   close(ready[0]);
   if (number.find('\n') == std::string::npos) return;
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = std::string(":").append(number, 0, number.find('\n'));
   XSetErrorHandler(ignore_x_errors);
   display_ = XOpenDisplay(name_.c_str());
 }

@@ -20,9 +20,10 @@ struct Shown {
 
 class XServer {
  public:
-  // Starts Xvfb when it is installed and waits, with a bound, until it
-  // accepts connections.
-  XServer();
+  // Starts Xvfb when it is installed, with one screen of `screen`
+  // (WIDTHxHEIGHTxDEPTH), and waits, with a bound, until it accepts
+  // connections.
+  explicit XServer(const std::string& screen = "1600x1200x24");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

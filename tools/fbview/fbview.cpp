@@ -19,6 +19,7 @@
 #include "display/convert.h"
 #include "platform/framebuffer_snapshot.h"
 #include "platform/pixel_format.h"
+#include "window_size.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void print_help() {
       "there yet is waited for. When a program gives the display back to the console,\n"
       "the picture it showed last, kept in SOURCE.last, stays until a new graphics mode.\n"
       "\n"
-      "  --scale N      show every pixel as N x N (default: the largest that fits the desktop)\n"
+      "  --scale N      show every pixel as N x N (default: the largest N that fits the\n"
+      "                 desktop; a picture larger than the desktop is scaled down to fit)\n"
       "  -h, --help     print this help and exit\n"
       "  --version      print the version and exit\n");
 }
@@ -173,21 +175,34 @@ void Viewer::say(const std::string& state, const std::string& title) {
   SDL_SetWindowTitle(window_, ("fbview: " + options_.name + title).c_str());
 }
 
+// The desktop's usable area (without its panels) less the window's frame,
+// which a window manager draws around it.
+fbview::Size room_for(SDL_Window* window) {
+  SDL_Rect usable{0, 0, 0, 0};
+  const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    usable = SDL_Rect{0, 0, 1024, 768};
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+    top = left = bottom = right = 0;
+  return {static_cast<std::uint32_t>(std::max(usable.w - left - right, 1)),
+          static_cast<std::uint32_t>(std::max(usable.h - top - bottom, 1))};
+}
+
 // A picture of a new geometry: the window takes its size at the scale.
 void Viewer::open_picture(const Snapshot& s) {
-  std::uint32_t scale = options_.scale;
-  if (scale == 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-      usable = SDL_Rect{0, 0, 1024, 768};
-    // Room for the window's frame and a panel.
-    scale = std::min((static_cast<std::uint32_t>(usable.w) * 9 / 10) / s.var.xres,
-                     (static_cast<std::uint32_t>(usable.h) * 9 / 10) / s.var.yres);
-    scale = std::clamp<std::uint32_t>(scale, 1, 16);
+  const fbview::Window w =
+      fbview::window_for({s.var.xres, s.var.yres}, room_for(window_), options_.scale);
+  if (options_.scale != 0 && w.scale != options_.scale) {
+    const std::string shown =
+        w.scale == 0 ? "scaled down to fit the desktop" : "at --scale " + std::to_string(w.scale);
+    std::fprintf(stderr,
+                 "fbview: %s: at --scale %u a %ux%u picture is larger than a window can be "
+                 "(%u pixels a side); it is shown %s\n",
+                 options_.name.c_str(), options_.scale, s.var.xres, s.var.yres,
+                 fbview::kLargestSide, shown.c_str());
   }
-  SDL_SetWindowSize(window_, static_cast<int>(s.var.xres * scale),
-                    static_cast<int>(s.var.yres * scale));
+  SDL_SetWindowSize(window_, static_cast<int>(w.size.width), static_cast<int>(w.size.height));
   // The first picture's window is centred on the desktop once it is drawn
   // (X11 without a window manager keeps a move made before that); later ones
   // stay where the user may have moved it.

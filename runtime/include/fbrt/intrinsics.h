@@ -55,6 +55,16 @@ using fbrt_addr = fbrt::Addr;
 // status of the process.
 fbrt_i32 progrm();
 
+// Optional, provided by an application that has options of its own: the
+// library calls it with main's arguments before it starts (before raw mode,
+// the framebuffer, the mouse or anything else is switched), once per process.
+// Returning -1 (any negative value) starts the library and progrm as usual;
+// any other value ends the process at once with it as the exit status, the
+// terminal as it was. Define it with C linkage in the program's own sources:
+// the library's reference to it is weak and does not pull it out of a static
+// library.
+fbrt_i32 progopt(fbrt_i32 argc, char** argv);
+
 // ---- Run state, start-up and shutdown
 [[noreturn]] void intr6();                  // restart: rerunf := -1, per-start steps again
 [[noreturn]] void intr16(fbrt_i32 result);  // abort: shut down with this result

@@ -1,7 +1,11 @@
-// Test application for the end of the clock's time loop. It draws the 640x480
-// face as tubeclock does, but only once a key is waiting, then runs the time
-// loop and writes on standard output how many passes it made, whether the
-// numeral windows show the whole of the last pass, and the key still waiting.
+// Test application for the clock's time loop. It draws the 640x480 face as
+// tubeclock does and runs the clock's loop with a wait between passes of its
+// own, which counts the waits, checks that each comes after a complete pass
+// and then waits for the retrace as a paced clock does. At the end it writes
+// on standard output how many waits there were, whether the numeral windows
+// show the whole of the last pass, and the key still waiting.
+//   tapp_clock_loop         the face only once a key is waiting: one pass
+//   tapp_clock_loop paced   the face at once; "W: 3" after the third wait
 #include <fbrt/intrinsics.h>
 
 #include <cstdio>
@@ -13,6 +17,9 @@
 using namespace tubeclock;
 
 namespace {
+
+int waits = 0;
+int broken = 0;  // waits that came in the middle of a pass
 
 bool window_holds(std::int32_t left, std::int32_t top, int numeral) {
   const fbrt::Addr p = digit_pictures[numeral].addr();
@@ -33,25 +40,35 @@ bool shows_last_pass() {
   return true;
 }
 
+std::int32_t counted_retrace() {
+  ++waits;
+  if (!shows_last_pass()) ++broken;
+  if (waits == 3) {
+    std::printf("W: 3\n");
+    std::fflush(stdout);
+  }
+  return intr98();
+}
+
 }  // namespace
 
 extern "C" std::int32_t progrm() {
+  // The first command-line word, from the string buffer: "paced" or none.
+  const bool paced = intr7(8) == 'p';
   EnterGlobals();
   SelectMode('1');
-  while (intr33() == 0) {
+  if (!paced) {
+    while (intr33() == 0) {
+    }
   }
   intr45(G().Mode);
   LoadPalette();
   DrawFace();
-  int passes = 0;
-  do {
-    TimePass();
-    ++passes;
-  } while (intr33() == 0);
+  TimeLoop(counted_retrace);
   const bool complete = shows_last_pass();
   const bool waiting = intr33() != 0;
   const std::int32_t key = waiting ? intr7(1) : 0;
-  std::printf("R: passes=%d complete=%d key=%d\n", passes, complete ? 1 : 0, key);
+  std::printf("R: waits=%d broken=%d complete=%d key=%d\n", waits, broken, complete ? 1 : 0, key);
   std::fflush(stdout);
   return intr45(3);
 }
