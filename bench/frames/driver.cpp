@@ -75,24 +75,16 @@ long finish(Run& r, const char* word) {
   return at == std::string::npos ? -1 : std::atol(out.c_str() + at + std::strlen(word));
 }
 
-// The processor time of every thread of the process so far.
-long long process_ns(pid_t pid) {
-  long long sum = 0;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  for (const std::string& task : bench::tasks_of(pid)) sum += bench::sched(dir + "/" + task).run_ns;
-  return sum;
-}
-
 void pace(const char* program, double seconds, bool kms) {
   Run r = start(program, "pace", seconds, kms ? "1920x1080x32" : "1280x720x32", kms);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds * 0.2));
   const std::string task = bench::thread_named(r.pid, "fbrt-present");
   const bench::Sched p0 = task.empty() ? bench::Sched{} : bench::sched(task);
-  const long long all0 = process_ns(r.pid);
+  const long long all0 = bench::process_run_ns(r.pid);
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds * 0.6));
   const bench::Sched p1 = task.empty() ? bench::Sched{} : bench::sched(task);
-  const long long all1 = process_ns(r.pid);
+  const long long all1 = bench::process_run_ns(r.pid);
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const long passes = finish(r, "passes");
   std::printf("%-34s %12.1f",

@@ -21,13 +21,16 @@ namespace bench {
 // (WIDTHxHEIGHTxBITS): every screen mode it sets is emulated and presented.
 // Returns the child's process id, or -1.
 inline pid_t start_on_kms(const char* program, const std::string& fb, const char* device,
-                          int& master) {
+                          int& master, char* const* args = nullptr) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid != 0) return pid;
   setenv("FRAMEBUFFER", fb.c_str(), 1);
   setenv("FBRT_VIRTUAL_KMS", "1", 1);
   setenv("FBRT_VIRTUAL_MODE", device, 1);
-  execl(program, program, static_cast<char*>(nullptr));
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (char* const* a = args; a && *a; ++a) argv.push_back(*a);
+  argv.push_back(nullptr);
+  execv(program, argv.data());
   _exit(127);
 }
 
@@ -71,6 +74,14 @@ inline Sched sched(const std::string& task) {
   Sched r;
   s >> r.run_ns >> r.wait_ns >> r.slices;
   return r;
+}
+
+// The processor time of every thread of `pid` so far, in nanoseconds.
+inline long long process_run_ns(pid_t pid) {
+  long long sum = 0;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task/";
+  for (const std::string& id : tasks_of(pid)) sum += sched(dir + id).run_ns;
+  return sum;
 }
 
 }  // namespace bench

@@ -92,6 +92,8 @@ struct State {
   std::atomic<std::uint64_t> frames{0};
   std::atomic<bool> asleep{false};
   std::atomic<bool> watched{false};
+  // The display's vertical blank paces the frames (found after the first).
+  std::atomic<bool> vblank{false};
   pthread_t thread{};
   Job job;
 };
@@ -308,7 +310,10 @@ void* run(void* arg) {
   std::int64_t next_full = -1;
   for (std::uint64_t n = 0;; ++n) {
     // The first frame goes out at once; the display's rate is found after it.
-    if (n == 1) vblank = real_vblank(*j.out);
+    if (n == 1) {
+      vblank = real_vblank(*j.out);
+      s.vblank.store(vblank);
+    }
     if (n > 0) wait_for_frame(s, vblank, rest, frames_between(vain), next_full);
     // Counted before the requests are taken: a wait asked for after the
     // count is served by a frame that takes it.
@@ -399,14 +404,25 @@ bool answered(State& s, std::uint32_t asked) {
   }
 }
 
-// A frame asked for, at once (`urgent`) or at the display's next frame.
+// A frame asked for, at once (`urgent`) or at the display's next frame. A
+// thread that is awake takes a request for the next frame when that frame
+// comes, unwoken: it looks whether one is there after it says it sleeps,
+// and the request is made before this looks whether it sleeps.
 bool ask_frame(std::atomic<bool>& request, bool urgent) {
   State& s = state();
   if (!s.live.load()) return true;
   request.store(true);
   const std::uint32_t asked = s.req.started.load();
-  wake(s, urgent);
+  if (urgent || s.asleep.load()) wake(s, urgent);
   return answered(s, asked);
+}
+
+// Whether the picture on the display is the page's for certain: the thread
+// sleeps with the page write-protected and no store faulted, and nothing
+// is asked of it.
+bool picture_is_the_page(const State& s) {
+  return s.asleep.load() && s.watched.load() && watch::armed() && !s.req.page.load() &&
+         !s.req.palette.load() && !s.req.flush.load();
 }
 
 }  // namespace
@@ -438,6 +454,7 @@ bool start(display::Scanout& out, const Source& source, std::uint32_t first_row,
   s.again.store(false);
   s.looks.store(0);
   s.frames.store(0);
+  s.vblank.store(false);
   const std::size_t bytes =
       std::size_t{source.width} * source.bytes_per_pixel * source.height * source.pages;
   watch::track(source.pixels, bytes, woken_by_store);
@@ -504,7 +521,18 @@ void reset_registers() {
 
 bool flush() { return ask_frame(state().req.flush, true); }
 
-bool wait_frame() { return ask_frame(state().req.paced, false); }
+bool wait_frame() {
+  State& s = state();
+  // Nothing can differ from what the display shows: the wait is for the
+  // stand-in's next frame alone, which needs no frame of the presenter's. A
+  // display's own vertical blank is the presenter's to wait for (a DRM
+  // card's page flip may still be pending).
+  if (s.live.load() && !s.vblank.load() && picture_is_the_page(s)) {
+    ticks::sleep_to_next_tick();
+    return true;
+  }
+  return ask_frame(s.req.paced, false);
+}
 
 void wake() {
   State& s = state();
