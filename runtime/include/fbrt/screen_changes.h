@@ -1,9 +1,28 @@
-// What the library's drawing records when it changes the screen, so that an
-// emulated screen (one the display device does not show by itself) reaches
-// the monitor at the next frame and nothing is looked at while the picture
-// is still. The inline operations of these headers record their changes
-// here too. Writes through fbrt::ptr are not recorded: a full comparison at
-// a low rate finds them, and intr98 shows them at once.
+// What the library's drawing records when it changes the screen of an
+// emulated screen (one the display device does not show by itself): that
+// the program draws, and where, so that the presenter stays awake while it
+// does and the first change after a still spell can wake it. The inline
+// operations of these headers record their changes here too. Writes
+// through fbrt::ptr are not recorded; the presenter finds them by comparing
+// the page while it is awake, and by the page's write protection while it
+// sleeps.
+//
+// Why relaxed flags are enough, on the ARM cores of a Raspberry Pi too,
+// which may let the presenter see a flag before the pixel stored ahead of
+// it (and some drawing sets its flag first and stores after): no pixel
+// reaches the display because of its flag. The presenter compares every
+// row of the shown page with what it presented, at every frame while it is
+// awake, so a pixel that becomes visible to it late is found at the next
+// frame, and a row flagged while a frame compares it is looked at again
+// then. Before it sleeps it announces the sleep (the page write-protected,
+// or `asleep` set, an atomic store that orders everything before it) and
+// compares the whole page once more a frame later: a store made before the
+// announcement has reached every core's view of memory long before a frame
+// (tens of nanoseconds against 16 ms), and one made after it either faults
+// on the protection, which wakes the presenter before the store is made
+// again, or reads `asleep` as set through its flag and wakes it. A frame
+// that a fault woke counts as a change even when the store it is for has
+// not landed yet, so the presenter looks again at the next frame.
 //
 // Internal to the library and its headers; programs do not use it.
 #pragma once
