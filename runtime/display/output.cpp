@@ -1,16 +1,20 @@
 // The backends, one a kind of display device: a new kind is a file of its
-// own and a row here.
+// own, which defines its open function, and a row here.
 #include "display/output.h"
 
 #include <cstdio>
 
 namespace fbrt::display {
 
+std::unique_ptr<Output> open_fbdev(const fbdev::Location&, char*, std::size_t);
+std::unique_ptr<Output> open_virtual(const fbdev::Location&, char*, std::size_t);
+std::unique_ptr<Output> open_drm(const fbdev::Location&, char*, std::size_t);
+
 namespace {
 
 struct Backend {
   fbdev::Kind kind;
-  std::unique_ptr<Output> (*open)(const fbdev::Location&, char*, std::size_t);
+  OpenBackend open;
 };
 
 constexpr Backend kBackends[] = {

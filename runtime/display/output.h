@@ -206,10 +206,8 @@ class Output {
 // reason in `why`, when it cannot be used.
 std::unique_ptr<Output> open_output(const fbdev::Location& where, char* why, std::size_t why_bytes);
 
-// The backends, one a kind (output.cpp lists them).
-std::unique_ptr<Output> open_fbdev(const fbdev::Location& where, char* why, std::size_t why_bytes);
-std::unique_ptr<Output> open_virtual(const fbdev::Location& where, char* why,
-                                     std::size_t why_bytes);
-std::unique_ptr<Output> open_drm(const fbdev::Location& where, char* why, std::size_t why_bytes);
+// What a backend's file defines: its device opened. output.cpp lists them.
+using OpenBackend = std::unique_ptr<Output> (*)(const fbdev::Location& where, char* why,
+                                                std::size_t why_bytes);
 
 }  // namespace fbrt::display
