@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace fbrt::test {
@@ -22,6 +23,7 @@ VncClient::VncClient(std::uint16_t port, const std::string& password) : password
   rfbClientErr = quiet;
   client_ = rfbGetClient(8, 3, 4);
   rfbClientSetClientData(client_, nullptr, this);
+  free(client_->serverHost);
   client_->serverHost = strdup("127.0.0.1");
   client_->serverPort = port;
   // Lossless only: the tests compare pixels.
@@ -31,8 +33,11 @@ VncClient::VncClient(std::uint16_t port, const std::string& password) : password
     auto* me = static_cast<VncClient*>(rfbClientGetClientData(c, nullptr));
     return strdup(me->password_.c_str());
   };
-  // rfbInitClient frees the client when it fails.
+  // rfbInitClient frees the client when it fails, but not what it was
+  // given.
+  char* encodings = const_cast<char*>(client_->appData.encodingsString);
   if (!rfbInitClient(client_, nullptr, nullptr)) {
+    free(encodings);
     client_ = nullptr;
     closed_ = true;
     return;
@@ -41,10 +46,15 @@ VncClient::VncClient(std::uint16_t port, const std::string& password) : password
   reader_ = std::thread([this] { run(); });
 }
 
+// rfbClientCleanup leaves what the client was given and the picture its
+// default allocation made.
 VncClient::~VncClient() {
   stop_ = true;
   if (reader_.joinable()) reader_.join();
-  if (client_) rfbClientCleanup(client_);
+  if (!client_) return;
+  free(client_->frameBuffer);
+  free(const_cast<char*>(client_->appData.encodingsString));
+  rfbClientCleanup(client_);
 }
 
 void VncClient::run() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "picture.h"
@@ -49,12 +51,46 @@ std::string folder_of(const std::string& path) {
 
 LiveFile::LiveFile(std::string path, int every_ms) : path_(std::move(path)), every_ms_(every_ms) {
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  stop_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // The thread takes no signals: the event loop does.
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::thread([this] { watch(); }).detach();
+  thread_ = std::thread([this] {
+    watch();
+    ended_.store(true);
+  });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The thread may sleep on the frame count, which only the presenting
+// process changes: it is woken on the count (a futex wake needs no change)
+// until it has seen that it is to end.
+LiveFile::~LiveFile() {
+  stopping_.store(true);
+  const std::uint64_t one = 1;
+  ssize_t n = write(stop_, &one, sizeof one);
+  (void)n;
+  while (!ended_.load()) {
+    if (const VirtualLive* live = live_.load())
+      syscall(SYS_futex, &live->frames, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    const timespec moment{0, 1'000'000};
+    nanosleep(&moment, nullptr);
+  }
+  thread_.join();
+  if (const VirtualLive* live = live_.load())
+    munmap(const_cast<char*>(reinterpret_cast<const char*>(live)) - fbrt::fbdev::kVirtualLiveOffset,
+           fbrt::fbdev::kVirtualHeaderBytes);
+  for (int fd : {wake_, stop_, fd_})
+    if (fd >= 0) close(fd);
+}
+
+// Waits for `fd` to be readable, for at most `ms` (for ever, with a
+// negative one); false once the thread is to end.
+bool LiveFile::wait_readable(int fd, int ms) const {
+  pollfd p[2] = {{stop_, POLLIN, 0}, {fd, POLLIN, 0}};
+  const int n = poll(p, fd >= 0 ? 2 : 1, ms);
+  return !(n > 0 && (p[0].revents & POLLIN)) && !stopping_.load();
 }
 
 void LiveFile::signal() const {
@@ -80,11 +116,11 @@ void LiveFile::watch() {
       // Any change in the folder may be the file's; without inotify, or
       // when a fixed rate was asked for anyway, the loop looks again.
       if (folder >= 0 && every_ms_ == 0) {
+        if (!wait_readable(folder, -1)) return;
         char events[4096];
-        if (read(folder, events, sizeof events) < 0 && errno != EINTR) return;
-      } else {
-        const timespec tick{0, (every_ms_ > 0 ? every_ms_ : 200) * 1'000'000L};
-        nanosleep(&tick, nullptr);
+        if (read(folder, events, sizeof events) < 0 && errno != EINTR && errno != EAGAIN) return;
+      } else if (!wait_readable(-1, every_ms_ > 0 ? every_ms_ : 200)) {
+        return;
       }
     }
     const int fd = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -94,18 +130,20 @@ void LiveFile::watch() {
     if (fd >= 0) close(fd);
     if (page == MAP_FAILED) return;
     const VirtualLive& live = fbrt::fbdev::live_of(page);
+    // After a file made anew under the same name, the old one's mapping
+    // stays: the loop may be reading its record.
     live_.store(&live, std::memory_order_release);
     // The count is read before the loop is woken: a frame after that read
     // makes the wait below return at once, so none is missed.
     for (;;) {
+      if (stopping_.load()) return;
       const std::uint32_t seen = live.frames.load(std::memory_order_acquire);
       signal();
       const timespec every{every_ms_ / 1000, (every_ms_ % 1000) * 1'000'000L};
       syscall(SYS_futex, &live.frames, FUTEX_WAIT, seen, every_ms_ > 0 ? &every : nullptr, nullptr,
               0);
       // A file made anew under the same name (a watched one, replaced) is
-      // waited for again; this mapping is the old file's and stays, since
-      // the loop may be reading its record.
+      // waited for again.
       if (every_ms_ > 0 && !same_file(path_, st.st_dev, st.st_ino)) break;
     }
   }

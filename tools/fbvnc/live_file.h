@@ -24,8 +24,9 @@ class LiveFile {
   // on its folder) until it holds a device, maps its header page and sleeps
   // on the frame count. With `every_ms` above 0 it also wakes the loop that
   // often without a frame, for writers that draw into the file without a
-  // presenter. The thread lives as long as the process.
+  // presenter. The thread ends with the object.
   LiveFile(std::string path, int every_ms);
+  ~LiveFile();
   LiveFile(const LiveFile&) = delete;
   LiveFile& operator=(const LiveFile&) = delete;
 
@@ -45,6 +46,7 @@ class LiveFile {
 
  private:
   void watch();
+  bool wait_readable(int fd, int ms) const;
   void signal() const;
   // Opens the file again when the name now stands for another one.
   bool reopen(std::string& why);
@@ -57,6 +59,11 @@ class LiveFile {
   ino_t ino_ = 0;
   std::atomic<const fbrt::fbdev::VirtualLive*> live_{nullptr};
   std::vector<std::uint8_t> band_;
+  // Readable once the thread is to end; the thread says when it has.
+  int stop_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> ended_{false};
+  std::thread thread_;
 };
 
 }  // namespace fbvnc

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,17 +110,36 @@ std::string WebServer::page() {
 
 WebServer::WebServer(int listener, std::string folder, int handover)
     : listener_(listener), folder_(std::move(folder)), handover_(handover) {
+  stop_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::thread([this] { accept_loop(); }).detach();
+  accepting_ = std::thread([this] { accept_loop(); });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+WebServer::~WebServer() {
+  stopping_.store(true);
+  const std::uint64_t one = 1;
+  ssize_t n = write(stop_, &one, sizeof one);
+  (void)n;
+  accepting_.join();
+  // A request being read or a file being sent ends at once.
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (int fd : connections_) shutdown(fd, SHUT_RDWR);
+  }
+  while (serving_.load() > 0) {
+    const timespec moment{0, 1'000'000};
+    nanosleep(&moment, nullptr);
+  }
+  close(stop_);
+}
+
 void WebServer::accept_loop() {
-  for (;;) {
-    pollfd p{listener_, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0) continue;
+  while (!stopping_.load()) {
+    pollfd p[2] = {{listener_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) continue;
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     if (serving_.fetch_add(1) >= kMostServing) {
@@ -127,31 +147,48 @@ void WebServer::accept_loop() {
       close(fd);
       continue;
     }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      connections_.insert(fd);
+    }
+    // The thread's last touch of the server is the count: the end waits
+    // for it to reach 0.
     std::thread([this, fd] {
-      serve(fd);
+      if (!serve(fd)) {
+        forget(fd);
+        close(fd);
+      }
       serving_.fetch_sub(1);
     }).detach();
   }
 }
 
-void WebServer::serve(int fd) {
+// A connection no longer served here, before its descriptor is closed or
+// handed over: the number may stand for another file soon after.
+void WebServer::forget(int fd) {
+  std::lock_guard<std::mutex> lock(mu_);
+  connections_.erase(fd);
+}
+
+bool WebServer::serve(int fd) {
   const timeval wait{kWaitSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   const std::string header = peek_header(fd);
-  if (header.empty()) return void(close(fd));
+  if (header.empty()) return false;
   if (asks_websocket(header)) {
     // libvncserver reads the request itself, with waits of its own.
     const timeval none{0, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    forget(fd);
     if (write(handover_, &fd, sizeof fd) != sizeof fd) close(fd);
-    return;
+    return true;
   }
   // The request is read, then answered once; a file is sent whole.
   std::string taken(header.find("\r\n\r\n") + 4, '\0');
   if (recv(fd, taken.data(), taken.size(), MSG_WAITALL) != static_cast<ssize_t>(taken.size()))
-    return void(close(fd));
+    return false;
   const std::size_t method_end = header.find(' ');
   const std::size_t target_end = header.find(' ', method_end + 1);
   const std::string method = header.substr(0, method_end);
@@ -160,11 +197,11 @@ void WebServer::serve(int fd) {
                                  : header.substr(method_end + 1, target_end - method_end - 1);
   if (method != "GET" && method != "HEAD") {
     answer(fd, "405 Method Not Allowed", "Allow: GET, HEAD\r\n");
-    return void(close(fd));
+    return false;
   }
   if (target == "/") {
     answer(fd, "302 Found", "Location: " + page() + "\r\n");
-    return void(close(fd));
+    return false;
   }
   const std::string path = file_of_request(folder_, target);
   const int file = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -172,7 +209,7 @@ void WebServer::serve(int fd) {
   if (file < 0 || fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (file >= 0) close(file);
     answer(fd, "404 Not Found");
-    return void(close(fd));
+    return false;
   }
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(type_of(path)) +
                            "\r\nContent-Length: " + std::to_string(st.st_size) +
@@ -184,7 +221,7 @@ void WebServer::serve(int fd) {
     ok = send_all(fd, buf, static_cast<std::size_t>(n));
   close(file);
   shutdown(fd, SHUT_WR);
-  close(fd);
+  return false;
 }
 
 }  // namespace fbvnc

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace fbvnc {
 
@@ -17,6 +20,9 @@ class WebServer {
   // Serves `folder` on the listening socket `listener`; connections that
   // ask for a WebSocket are written, as descriptors, into `handover`.
   WebServer(int listener, std::string folder, int handover);
+  // Stops taking connections, ends those being served, and waits for its
+  // threads.
+  ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
@@ -25,12 +31,21 @@ class WebServer {
 
  private:
   void accept_loop();
-  void serve(int connection);
+  // Answers the connection's request; true when the connection was handed
+  // over (a WebSocket), false when the caller closes it.
+  bool serve(int connection);
+  void forget(int connection);
 
   int listener_;
   std::string folder_;
   int handover_;
   std::atomic<int> serving_{0};
+  // Readable once the server is to end.
+  int stop_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex mu_;
+  std::set<int> connections_;  // being served, under mu_
+  std::thread accepting_;
 };
 
 // The path of a request for a file of `folder`, or "" when the request
