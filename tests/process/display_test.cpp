@@ -315,9 +315,11 @@ TEST(StandIn, TheDefaultVirtualFramebufferIsNamedAtShutdown) {
   const fbrt::test::TempDir dir;
   const std::string file = dir.path() + "/fbrt-fb0";
   const std::string said = "the screen was drawn into the virtual framebuffer " + file;
-  // fbview is built where SDL2 is; without it there is none to name by path.
-  const std::string fbshot = fbrt::test::built("tools/fbshot/fbshot");
-  const std::string viewer = fbrt::test::built("tools/fbview/fbview");
+  // The tools of the program's own build (a cross build's, where the tests
+  // run its programs); fbview is built where SDL2 is, and without it there
+  // is none to name by path.
+  const std::string fbshot = fbrt::test::programs_built("tools/fbshot/fbshot");
+  const std::string viewer = fbrt::test::programs_built("tools/fbview/fbview");
   const std::string fbview = access(viewer.c_str(), X_OK) == 0 ? viewer : "fbview";
   const std::string tools_path =
       fbshot.substr(0, fbshot.rfind('/')) + ":" + viewer.substr(0, viewer.rfind('/'));

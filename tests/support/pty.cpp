@@ -302,13 +302,17 @@ std::string app(const std::string& name) {
   return std::string(dir && *dir ? dir : FBRT_TEST_APPS) + "/" + name;
 }
 
+std::string programs_built(const std::string& relative) {
+  const char* dir = std::getenv("FBRT_TEST_BUILD_DIR");
+  return std::string(dir && *dir ? dir : FBRT_BUILD_DIR) + "/" + relative;
+}
+
 std::string built(const std::string& relative) {
   // Tools the tests run themselves (fbshot) may come from the host's build.
   const char* tools = std::getenv("FBRT_TEST_TOOLS_DIR");
   if (tools && *tools && relative.rfind("tools/", 0) == 0)
     return std::string(tools) + "/" + relative;
-  const char* dir = std::getenv("FBRT_TEST_BUILD_DIR");
-  return std::string(dir && *dir ? dir : FBRT_BUILD_DIR) + "/" + relative;
+  return programs_built(relative);
 }
 
 std::string onlcr(std::string_view written) {

@@ -131,6 +131,9 @@ std::string proc_file(pid_t pid, const char* name);
 
 // Path of a program of the build tree (for example "app/clock/tubeclock").
 std::string built(const std::string& relative);
+// The same, always in the build of the programs the tests run (a cross
+// build's own tools too, which built() takes from the host's build).
+std::string programs_built(const std::string& relative);
 
 // What the terminal shows for bytes a program wrote in raw mode, where output
 // post-processing (ONLCR) still turns every LF into CR LF.

@@ -1,5 +1,6 @@
 #include "vnc/served.h"
 
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,6 +12,20 @@
 #include "support/files.h"
 
 namespace fbrt::test {
+
+namespace {
+
+// fbvnc is a tool of the host's: a cross build's harness, which runs the
+// ARM build's programs through an emulator, has no fbvnc to run them.
+class HostBuildOnly : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (!emulator().empty()) GTEST_SKIP() << "fbvnc runs the programs of the host's own build";
+  }
+};
+const testing::Environment* const host_only = testing::AddGlobalTestEnvironment(new HostBuildOnly);
+
+}  // namespace
 
 namespace {
 
