@@ -5,20 +5,9 @@
 #include <fbrt/memory.h>
 #include <fbrt/screen_changes.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace fbrt::damage {
-
-// Rows [top, top + count) changed: detail::changed_row for each, the rows
-// past the screen's last one marked once.
-inline void rows(std::uint32_t top, std::uint32_t count) {
-  const std::uint32_t screen = detail::screen_changes.rows;
-  if (count == 0) return;
-  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{top} + count, screen);
-  if (top >= screen) return detail::changed_row(top);
-  for (std::uint32_t y = top; y < end; ++y) detail::changed_row(y);
-}
 
 // Bytes [a, a + n) of application memory changed, wherever they are.
 void bytes(Addr a, std::uint64_t n);

@@ -34,5 +34,5 @@ extern "C" void intr81(std::int32_t x, std::int32_t y, std::int32_t width, std::
   Addr to = pixel_addr(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), b);
   for (std::int64_t row = y0; row < y1; ++row, from += src_pitch, to += dst_pitch)
     copy_bytes(to, from, bytes);
-  damage::rows(static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(y1 - y0));
+  detail::changed_rows(static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(y1 - y0));
 }

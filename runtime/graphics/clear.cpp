@@ -35,7 +35,7 @@ void clear_page0() {
   } else {
     for (std::uint64_t r = 0; r < rows; ++r) zero(at + static_cast<u32>(r * pitch), row);
   }
-  damage::rows(0, static_cast<std::uint32_t>(rows));
+  detail::changed_rows(0, static_cast<std::uint32_t>(rows));
   dseg.penx = 0;
   dseg.peny = 0;
 }

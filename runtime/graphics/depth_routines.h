@@ -217,7 +217,7 @@ void glyph(const GlyphCell& given) {
   const GlyphCell g = given;
   const Host host;
   const u32 row = dseg.scrwidth * kBytes<S>;
-  damage::rows(g.y, g.rows);
+  detail::changed_rows(g.y, g.rows);
   const Addr line = pixel_addr(g.x, g.y, kBytes<S>);
   const Addr bits = g.bits + g.row0;
   if (whole_rows<S>(g.both, g.columns, g.foreground, g.background)) {
@@ -259,7 +259,7 @@ u32 glyph_row(const GlyphRow& given) {
   } else {
     n = glyphs_along<S, false>(r, g, 0, 0);
   }
-  if (n != 0) damage::rows(r.y, r.height);
+  if (n != 0) detail::changed_rows(r.y, r.height);
   return n;
 }
 

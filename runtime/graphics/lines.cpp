@@ -148,7 +148,7 @@ inline bool is_byte_fill(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   const std::int64_t last_across =
       steps.last == major ? minor : bresenham_at(steps.last, major, minor).minor_steps;
   const auto y_last = static_cast<std::uint32_t>(py + sy * (x_major ? last_across : steps.last));
-  damage::rows(std::min(w.y, y_last), (w.y > y_last ? w.y - y_last : y_last - w.y) + 1);
+  detail::changed_rows(std::min(w.y, y_last), (w.y > y_last ? w.y - y_last : y_last - w.y) + 1);
   cls.walk(w);
 }
 

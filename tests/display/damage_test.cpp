@@ -36,10 +36,10 @@ TEST(Damage, MarksFindTheRowsTheyChanged) {
   };
   const Case cases[] = {
       {"one row", [] { fbrt::detail::changed_row(7); }, {7}},
-      {"a run of rows", [] { fbrt::damage::rows(5, 3); }, span(5, 7)},
-      {"rows past the last", [] { fbrt::damage::rows(kRows - 1, 10); }, {kRows - 1}},
+      {"a run of rows", [] { fbrt::detail::changed_rows(5, 3); }, span(5, 7)},
+      {"rows past the last", [] { fbrt::detail::changed_rows(kRows - 1, 10); }, {kRows - 1}},
       {"a row past the screen", [] { fbrt::detail::changed_row(kRows + 5); }, {}},
-      {"rows wrapping at 2^32", [] { fbrt::damage::rows(0xFFFFFFF0u, 0x20); }, {}},
+      {"rows wrapping at 2^32", [] { fbrt::detail::changed_rows(0xFFFFFFF0u, 0x20); }, {}},
       // Bytes 8192.. lie in the third page, which holds rows 12 to 19.
       {"a byte", [] { fbrt::detail::changed_byte(kFirst + 2 * 4096 + 10); }, span(12, 19)},
       {"bytes from before the screen", [] { fbrt::damage::bytes(kFirst - 10, 20); }, span(0, 6)},

@@ -70,6 +70,18 @@ inline void changed_row(std::uint32_t y) {
   wake_if_asleep();
 }
 
+// Rows [top, top + count) changed: every row marked, and the sleep looked
+// at once for the run; the rows past the screen's last one land in the one
+// flag that takes them.
+inline void changed_rows(std::uint32_t top, std::uint32_t count) {
+  ScreenChanges& c = screen_changes;
+  if (count == 0) return;
+  if (top >= c.rows) return changed_row(top);
+  const std::uint32_t end = count < c.rows - top ? top + count : c.rows;
+  for (std::uint32_t y = top; y < end; ++y) c.row[y].store(1, std::memory_order_relaxed);
+  wake_if_asleep();
+}
+
 // The byte at application address `a` changed, wherever it is.
 inline void changed_byte(std::uint32_t a) {
   ScreenChanges& c = screen_changes;
