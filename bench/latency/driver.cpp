@@ -10,6 +10,10 @@
 // wake-ups over a stretch with nothing drawn.
 //
 //   fbrt_latency PROGRAM [ROUNDS [STILL_SECONDS]]
+//
+// With FBRT_LATENCY_OWN_SIGSEGV=1 in its environment the program puts a
+// SIGSEGV disposition of its own in the library's place, which leaves the
+// library without the write protection of a still page.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -195,6 +199,14 @@ int main(int argc, char** argv) {
           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
+  // The last change was a store through fbrt::ptr: 2 s after it the
+  // presenter is back to a still picture's cost.
+  std::this_thread::sleep_for(2s);
+  const Sched a0 = sched(task);
+  const auto u0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(still_s));
+  const Sched a1 = sched(task);
+  const double after_wall = std::chrono::duration<double>(Clock::now() - u0).count();
   if (write(master, "q", 1) != 1) return fail("cannot type");
   int status = 0;
   waitpid(pid, &status, 0);
@@ -202,6 +214,11 @@ int main(int argc, char** argv) {
   close(fd);
   unlink(fb.c_str());
 
+  std::printf(
+      "2 s after the last store through fbrt::ptr, over %.1f s: presenter %.3f ms/s, %.1f "
+      "wake-ups/s\n",
+      after_wall, static_cast<double>(a1.run_ns - a0.run_ns) / 1e6 / after_wall,
+      static_cast<double>(a1.slices - a0.slices) / after_wall);
   std::printf(
       "change drawn into a still picture     median ms  worst ms  (of %d; a frame is "
       "16.7 ms)\n",

@@ -7,6 +7,9 @@
 #include <fbrt/intrinsics.h>
 #include <fbrt/records.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "spots.h"
 
 namespace {
@@ -55,6 +58,11 @@ void draw(Kind k, std::int32_t i) {
 }  // namespace
 
 extern "C" std::int32_t progrm() {
+  // A SIGSEGV disposition of the program's own (here the default) takes the
+  // write protection of a still page away: FBRT_LATENCY_OWN_SIGSEGV=1
+  // measures the other way of finding stores.
+  if (const char* own = std::getenv("FBRT_LATENCY_OWN_SIGSEGV"); own && *own == '1')
+    std::signal(SIGSEGV, SIG_DFL);
   intr45(0x101);
   intr98();
   intr8(0, 'R');
