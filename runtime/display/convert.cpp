@@ -287,11 +287,26 @@ Converter::Converter(std::uint32_t width, std::uint32_t height, std::uint32_t sr
   // A row at 1x or the gathered source pixels of one below it, then the
   // picture's row at 4 bytes a pixel for a 3-byte device.
   four_at_ = 4 * std::max(width, placement_.width) + 8;
-  spare_.resize(four_at_ + 4 * std::size_t{placement_.width} + 8);
+  // Room past both for the last run of a scaled-down row's gather (gather).
+  spare_.resize(four_at_ + 4 * std::size_t{placement_.width} + 40);
   if (placement_.factor == 0) {
     columns_.resize(placement_.width);
     for (std::uint32_t x = 0; x < placement_.width; ++x)
       columns_[x] = static_cast<std::uint32_t>(std::uint64_t{x} * width / placement_.width);
+    if ((src_bytes_per_pixel == 4 || src_bytes_per_pixel == 2) && width >= 8) {
+      for (std::uint32_t x = 0; x < placement_.width;) {
+        Run r;
+        // Eight source pixels from `from`, the last run's pulled back so
+        // that it reads no further than the row's end.
+        r.from = std::min(columns_[x], width - 8);
+        while (x < placement_.width && r.count < 8 && columns_[x] - r.from < 8) {
+          r.lanes[r.count] = columns_[x++] - r.from;
+          r.half_lanes[r.count] = static_cast<std::uint16_t>(r.lanes[r.count]);
+          ++r.count;
+        }
+        runs_.push_back(r);
+      }
+    }
   }
   const std::uint32_t out = device.bytes_per_pixel;
   if (src_bpp_ == 1 && placement_.factor == 2) {
@@ -476,16 +491,22 @@ Converter::Fn Converter::choose(Scale s) {
   return &Converter::convert<N, Pixel, Scale::many>;
 }
 
+#if defined(__aarch64__) && defined(__ARM_NEON)
+constexpr bool kNeonPermutes = true;
+#else
+constexpr bool kNeonPermutes = false;
+#endif
+
 template <std::size_t N, class Pixel, Converter::Scale S>
 void Converter::convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst) {
-  rows<N, Pixel, S>(c, src, dst);
+  rows<N, Pixel, S, kNeonPermutes>(c, src, dst);
 }
 
 #if FBRT_CONVERT_AVX2
 template <std::size_t N, class Pixel, Converter::Scale S>
 [[gnu::target("avx2")]] void Converter::convert_avx2(const Converter& c, const std::uint8_t* src,
                                                      std::uint8_t* dst) {
-  rows<N, Pixel, S>(c, src, dst);
+  rows<N, Pixel, S, true>(c, src, dst);
 }
 #endif
 
@@ -494,7 +515,40 @@ template <std::size_t N, class Pixel, Converter::Scale S>
 // the ones of constant shifts. Indices are as wide as a pointer: the
 // vectoriser cannot prove that a 32-bit index times the pixel size does not
 // wrap.
-template <std::size_t N, class Pixel, Converter::Scale S>
+using EightWords = std::uint32_t __attribute__((vector_size(32)));
+using EightHalves = std::uint16_t __attribute__((vector_size(16)));
+
+// The source pixels of a scaled-down row's columns. Pixels of 4 bytes go a
+// run of up to eight at a time where vectors permute, as one permutation of
+// eight loaded at once: a store of eight lanes, of which the next run's
+// overwrites those past the run's own.
+template <std::size_t Bytes, bool Permutes>
+[[gnu::always_inline]] inline void Converter::gather(const Converter& c, const std::uint8_t* src,
+                                                     std::uint8_t* spare, std::size_t width) {
+  if constexpr (Permutes && (Bytes == 4 || Bytes == 2)) {
+    if (!c.runs_.empty()) {
+      using Eight = std::conditional_t<Bytes == 4, EightWords, EightHalves>;
+      std::uint8_t* out = spare;
+      for (const Run& r : c.runs_) {
+        Eight v, lanes;
+        std::memcpy(&v, src + Bytes * std::size_t{r.from}, sizeof v);
+        if constexpr (Bytes == 4)
+          std::memcpy(&lanes, r.lanes, sizeof lanes);
+        else
+          std::memcpy(&lanes, r.half_lanes, sizeof lanes);
+        const Eight picked = __builtin_shuffle(v, lanes);
+        std::memcpy(out, &picked, sizeof picked);
+        out += Bytes * std::size_t{r.count};
+      }
+      return;
+    }
+  }
+  const std::uint32_t* column = c.columns_.data();
+  for (std::size_t x = 0; x < width; ++x)
+    std::memcpy(spare + Bytes * x, src + Bytes * column[x], Bytes);
+}
+
+template <std::size_t N, class Pixel, Converter::Scale S, bool Permutes>
 [[gnu::always_inline]] inline void Converter::rows(const Converter& c,
                                                    const std::uint8_t* __restrict src,
                                                    std::uint8_t* __restrict dst) {
@@ -510,7 +564,7 @@ template <std::size_t N, class Pixel, Converter::Scale S>
       pack3(src, dst, w);
     } else {
       std::uint8_t* four = spare + c.four_at_;
-      rows<4, Pixel, S>(c, src, four);
+      rows<4, Pixel, S, Permutes>(c, src, four);
       pack3(four, dst, width);
     }
   } else if constexpr (S == Scale::down) {
@@ -519,8 +573,7 @@ template <std::size_t N, class Pixel, Converter::Scale S>
       for (std::size_t x = 0; x < width; ++x) store<N>(dst + N * x, px(src, column[x]));
     } else {
       // The source pixels of the picture's columns, then converted as a row.
-      for (std::size_t x = 0; x < width; ++x)
-        std::memcpy(spare + sizeof(In) * x, src + sizeof(In) * column[x], sizeof(In));
+      gather<sizeof(In), Permutes>(c, src, spare, width);
       one<N>(px, spare, dst, width);
     }
   } else if constexpr (S == Scale::one) {

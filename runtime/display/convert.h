@@ -112,8 +112,13 @@ class Converter {
   // AVX2 and for the others, and chosen by the processor.
   template <std::size_t N, class Pixel>
   static Fn choose(Scale s);
-  template <std::size_t N, class Pixel, Scale S>
+  // `Permutes`: compiled where vectors of eight 32-bit lanes permute in one
+  // instruction (the AVX2 loops, 64-bit ARM's NEON).
+  template <std::size_t N, class Pixel, Scale S, bool Permutes>
   static void rows(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
+  template <std::size_t Bytes, bool Permutes>
+  static void gather(const Converter& c, const std::uint8_t* src, std::uint8_t* spare,
+                     std::size_t width);
   template <std::size_t N, class Pixel, Scale S>
   static void convert(const Converter& c, const std::uint8_t* src, std::uint8_t* dst);
 #if FBRT_CONVERT_AVX2
@@ -128,7 +133,17 @@ class Converter {
   PixelFormat device_;
   FieldShifts shifts_;
   Placement placement_;
-  std::vector<std::uint32_t> columns_;      // source column of each picture column when scaled down
+  std::vector<std::uint32_t> columns_;  // source column of each picture column when scaled down
+  // The same in runs of up to eight picture columns whose source columns
+  // lie within eight pixels from `from`: each run a vector permutation of
+  // the eight (source pixels of 4 bytes, on x86-64's AVX2 and 64-bit ARM).
+  struct Run {
+    std::uint32_t from = 0;
+    std::uint32_t count = 0;
+    std::uint32_t lanes[8] = {};       // as the permutation's lanes of 4 bytes take them
+    std::uint16_t half_lanes[8] = {};  // of 2 bytes
+  };
+  std::vector<Run> runs_;
   mutable std::vector<std::uint8_t> made_;  // the display row converted last
   // Rows on the way to a display row (see rows()), the second from four_at_.
   mutable std::vector<std::uint8_t> spare_;

@@ -72,14 +72,16 @@ struct Geometry {
   std::uint32_t w, h, W, H;
 };
 
-// Factors 1, 2, 3, 4, 5 and 7, and below 1x, each on a display a little
-// larger than the picture; widths of 1, 7, 37 and 70 pixels.
+// Factors 1, 2, 3, 4, 5 and 7, each on a display a little larger than the
+// picture, and three ratios below 1x; widths of 1, 7, 37 and 70 pixels.
 std::vector<Geometry> geometries() {
   std::vector<Geometry> g;
   for (std::uint32_t w : {1u, 7u, 37u, 70u}) {
     const std::uint32_t h = 3;
     for (std::uint32_t k : {1u, 2u, 3u, 4u, 5u, 7u}) g.push_back({w, h, k * w + k % 2, k * h + 1});
-    if (w > 1) g.push_back({w, h, w * 2 / 3, h});  // below 1x
+    // Below 1x: a column in three dropped, three in eight, one in all.
+    if (w > 1)
+      for (std::uint32_t W : {w * 2 / 3, w * 5 / 8, w - 1}) g.push_back({w, h, W, h});
   }
   return g;
 }
