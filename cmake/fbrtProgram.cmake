@@ -8,7 +8,7 @@ function(fbrt_program name)
   # The C++ run-time linked in: loading and relocating the shared one at
   # every start costs more than half a millisecond before the first output.
   # Sanitizer builds keep the shared one, which their run-time expects.
-  if(NOT FBRT_SANITIZE AND NOT FBRT_FUZZ)
+  if(NOT FBRT_SANITIZE AND NOT FBRT_SANITIZE_THREAD AND NOT FBRT_FUZZ)
     target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
