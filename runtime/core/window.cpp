@@ -101,11 +101,32 @@ void commit(std::byte* at, std::size_t bytes) {
   return p;
 }
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateBenignRaceSized(const char* file, int line, const volatile void* memory,
+                                        unsigned long bytes, const char* description);
+#endif
+
+// The framebuffer place holds the picture. Something else reads it while the
+// program draws: the display, another process (a viewer of a virtual
+// framebuffer) or the presenter thread of an emulated screen, which compares
+// and converts rows with no ordering against the stores that drew them.
+// ThreadSanitizer is told so once, for the whole place, so that what it
+// reports is what else threads share. A suppression would be matched only
+// after the sanitizer has rebuilt the other thread's stack, for every store
+// that races, which slows drawing past what the tests wait for.
+void picture_read_while_drawn([[maybe_unused]] std::byte* base) {
+#if defined(__SANITIZE_THREAD__)
+  AnnotateBenignRaceSized(__FILE__, __LINE__, base + kFramebufLo, kWindowBytes - kFramebufLo,
+                          "the picture, read while it is drawn");
+#endif
+}
+
 Layout make_layout() {
   Layout l;
   if constexpr (kReserved) {
     l.base = mappings::reserve(kWindowBytes);
     if (!l.base) fail();
+    picture_read_while_drawn(l.base);
     l.statics = l.base + kStaticLo;
     commit(l.statics, kStaticBytes);
     l.heaplo = kHeapLo;
