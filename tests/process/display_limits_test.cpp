@@ -41,8 +41,8 @@ TEST(DisplayLimits, AProgramUnderALimitRunsOrSaysWhatItNeeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ulimit " << c.limit << " " << c.scenario);
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's shadow memory alone is more than any such data limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow memory alone is more than any such data limit.
     if (c.limit[1] == 'd') continue;
 #endif
     fbrt::test::ScreenFiles screen{"limits"};
