@@ -182,9 +182,18 @@ void wait_for_frame(State& s, bool vblank, Rest rest, unsigned frames, std::int6
   wait_next_frame(s, vblank, s.req.paced.load() ? 1 : frames);
 }
 
+// A change of the registers: the count odd while it lasts. The fence keeps
+// the registers' stores from being seen before the count that says they
+// change (on ARM a store may otherwise pass the increment's).
+void begin_change(Registers& r) {
+  r.sequence.fetch_add(1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+}
+void end_change(Registers& r) { r.sequence.fetch_add(1, std::memory_order_release); }
+
 // Takes the palette when no change of it is under way; false otherwise.
 bool take_registers(const Registers& r, Palette& p) {
-  const std::uint32_t before = r.sequence.load();
+  const std::uint32_t before = r.sequence.load(std::memory_order_acquire);
   if (before % 2 != 0) return false;
   for (int i = 0; i < 256; ++i) {
     p.red[i] = r.red[i].load(std::memory_order_relaxed);
@@ -497,26 +506,26 @@ void set_registers(std::uint32_t first, std::uint32_t count, const std::uint16_t
   Registers& r = s.registers;
   const std::uint32_t from = std::min<std::uint32_t>(first, 256);
   const std::uint32_t n = std::min<std::uint32_t>(count, 256 - from);
-  r.sequence.fetch_add(1);
+  begin_change(r);
   for (std::uint32_t i = 0; i < n; ++i) {
     r.red[from + i].store(red[i], std::memory_order_relaxed);
     r.green[from + i].store(green[i], std::memory_order_relaxed);
     r.blue[from + i].store(blue[i], std::memory_order_relaxed);
   }
-  r.sequence.fetch_add(1);
+  end_change(r);
   s.req.palette.store(true);
   if (s.live.load()) wake(s, true);
 }
 
 void reset_registers() {
   Registers& r = state().registers;
-  r.sequence.fetch_add(1);
+  begin_change(r);
   for (int i = 0; i < 256; ++i) {
     r.red[i].store(0, std::memory_order_relaxed);
     r.green[i].store(0, std::memory_order_relaxed);
     r.blue[i].store(0, std::memory_order_relaxed);
   }
-  r.sequence.fetch_add(1);
+  end_change(r);
 }
 
 bool flush() { return ask_frame(state().req.flush, true); }
