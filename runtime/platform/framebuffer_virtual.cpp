@@ -13,13 +13,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/checked_size.h"
 #include "platform/framebuffer.h"
+#include "platform/notes.h"
 #include "platform/pixel_format.h"
+#include "platform/signal_line.h"
 
 namespace fbrt::fbdev {
 
@@ -400,22 +401,6 @@ const char* parse_number(const char* text, std::uint32_t& out) {
   return p;
 }
 
-// Async-signal-safe output of the cut-file report.
-struct Line {
-  char text[sizeof Location::path + 160] = {};
-  std::size_t n = 0;
-  void put(const char* s) {
-    while (*s && n + 1 < sizeof text) text[n++] = *s++;
-  }
-  void put(std::uint64_t v) {
-    char digits[24];
-    int i = 0;
-    do digits[i++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
-    while (i > 0 && n + 1 < sizeof text) text[n++] = digits[--i];
-  }
-};
-
 }  // namespace
 
 bool parse_geometry(const char* text, Geometry& g) {
@@ -432,13 +417,16 @@ bool parse_geometry(const char* text, Geometry& g) {
 
 void configure_virtual() {
   startup_geometry = Geometry{};
-  if (const char* mode = std::getenv("FBRT_VIRTUAL_MODE")) {
-    if (!parse_geometry(mode, startup_geometry)) {
-      std::fprintf(stderr,
-                   "fbrt: FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, at most "
-                   "16 MiB); using 1280x720x16\n",
-                   mode);
-    }
+  // Start-up reads the settings again for the per-user file it falls back
+  // to; a setting it cannot use is said the first time.
+  static bool said_mode = false;
+  const char* mode = std::getenv("FBRT_VIRTUAL_MODE");
+  if (mode && !parse_geometry(mode, startup_geometry) && !said_mode) {
+    said_mode = true;
+    notes::say(
+        "FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, at most 16 MiB); using "
+        "1280x720x16",
+        mode);
   }
   const char* refuse = std::getenv("FBRT_VIRTUAL_REFUSE");
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
@@ -475,16 +463,14 @@ void report_cut_virtual() {
   if (stat(device_file.path, &st) != 0 || st.st_dev != device_file.dev ||
       st.st_ino != device_file.ino || st.st_size >= device_file.needs)
     return;
-  Line line;
-  line.put("fbrt: the virtual framebuffer ");
-  line.put(device_file.path);
-  line.put(" was cut to ");
-  line.put(static_cast<std::uint64_t>(st.st_size));
-  line.put(" bytes while it was drawn on (the screen needs ");
-  line.put(static_cast<std::uint64_t>(device_file.needs));
-  line.put(")\n");
-  ssize_t r = write(2, line.text, line.n);
-  (void)r;
+  notes::say(SignalLine()
+                 .add("the virtual framebuffer ")
+                 .add(device_file.path)
+                 .add(" was cut to ")
+                 .add_decimal(static_cast<std::uint64_t>(st.st_size))
+                 .add(" bytes while it was drawn on (the screen needs ")
+                 .add_decimal(static_cast<std::uint64_t>(device_file.needs))
+                 .add(")"));
 }
 
 const Ops virtual_ops = {open_virtual, get_var, put_var,    get_fix, put_cmap,
