@@ -19,7 +19,7 @@ bool read_header(int fd, VirtualHeader& h) {
   if (n < 0) return false;
   if (n != static_cast<ssize_t>(sizeof h) ||
       std::memcmp(h.magic, kVirtualMagic, sizeof h.magic) != 0 ||
-      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes != kVirtualMemoryBytes) {
+      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes > kVirtualMemoryLimit) {
     errno = kNoDevice;
     return false;
   }

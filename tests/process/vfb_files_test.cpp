@@ -89,9 +89,8 @@ TEST_F(VfbFiles, AFileThatLiesIsRefusedWithWhatWasFoundAndLeftAsItIs) {
   };
   const Case cases[] = {
       {"cut to 4096", cut_to(4096),
-       "is a virtual framebuffer file of 4096 bytes, shorter than the 16781312"},
-      {"cut to 32 KiB", cut_to(32768),
-       "of 32768 bytes, shorter than the 16781312 its header gives"},
+       "is a virtual framebuffer file of 4096 bytes, shorter than the 3690496"},
+      {"cut to 32 KiB", cut_to(32768), "of 32768 bytes, shorter than the 3690496 its header gives"},
       {"a geometry larger than its memory",
        [this] {
          make_device();

@@ -61,8 +61,9 @@ Image sampled(const Image& in, std::uint32_t width, std::uint32_t height) {
 }
 
 // A virtual framebuffer file as the library lays it out, written directly:
-// two pages of the geometry (or one, where two do not fit its memory), the
-// page shown at `yoffset`.
+// two pages of the geometry (or one, as a kept last picture has, or where
+// two would pass the memory a file may hold), the page shown at `yoffset`,
+// and memory of just those pages.
 struct Picture {
   std::uint32_t width, height, bits;
   std::uint32_t yoffset = 0;
@@ -105,7 +106,8 @@ void write_file(const std::string& path, const Picture& p) {
   // Made beside it and renamed into place, so fbview never reads half a
   // file; it would show the whole one a frame later all the same.
   const std::string part = path + ".part";
-  std::vector<char> file(fbrt::fbdev::kVirtualHeaderBytes + fbrt::fbdev::kVirtualMemoryBytes);
+  h.memory_bytes = static_cast<std::uint32_t>(p.pixels.size());
+  std::vector<char> file(fbrt::fbdev::kVirtualHeaderBytes + p.pixels.size());
   std::memcpy(file.data(), &h, sizeof h);
   std::memcpy(file.data() + fbrt::fbdev::kVirtualHeaderBytes, p.pixels.data(), p.pixels.size());
   fbrt::test::put(part, std::string(file.begin(), file.end()));
@@ -232,9 +234,7 @@ TEST_F(Fbview, WaitsForTheFileFollowsPagesAndPaletteAndKeepsTheLastPicture) {
   EXPECT_TRUE(shows(recoloured));
   // A last picture kept beside the file stands for it until it goes.
   const std::string last = fb + ".last";
-  Picture kept = patterned(100, 60, 16, 5);
-  write_file(last, kept);
-  ASSERT_EQ(truncate(last.c_str(), fbrt::fbdev::kVirtualHeaderBytes + 100 * 60 * 2 * 2), 0);
+  write_file(last, patterned(100, 60, 16, 5, 1));
   EXPECT_TRUE(shows(fbshot(last, 2), "(ended: its last picture)"));
   ASSERT_EQ(unlink(last.c_str()), 0);
   EXPECT_TRUE(shows(recoloured));
