@@ -18,6 +18,7 @@
 #include "platform/eintr.h"
 #include "platform/framebuffer_virtual.h"
 #include "platform/notes.h"
+#include "platform/pixel_format.h"
 #include "platform/shared_folder.h"
 #include "platform/signals.h"
 
@@ -88,9 +89,10 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
   return true;
 }
 
-// A colour component of `length` bits at `offset`, widened to 8 bits.
-std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
-  if (f.length == 0) return 0;
+// A colour component of `length` bits at `offset`, widened to 8 bits; none
+// for a field that does not fit a pixel of `pixel_bits`.
+std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f, std::uint32_t pixel_bits) {
+  if (f.length == 0 || !field_fits(f, pixel_bits)) return 0;
   const std::uint32_t length = f.length > 8 ? 8 : f.length;
   const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
   std::uint32_t out = 0, bits = 0;
@@ -107,6 +109,16 @@ bool check_geometry(Snapshot& shot, const Memory& memory, std::uint64_t& begin,
   if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32)
     return error = std::to_string(v.bits_per_pixel) + " bits per pixel is not supported", false;
   if (v.xres == 0 || v.yres == 0) return error = "no picture: empty geometry", false;
+  if (v.bits_per_pixel != 8) {
+    const std::pair<const char*, const fb_bitfield*> fields[] = {
+        {"red", &v.red}, {"green", &v.green}, {"blue", &v.blue}};
+    for (const auto& [name, f] : fields)
+      if (!field_fits(*f, v.bits_per_pixel))
+        return error = std::string("the ") + name + " field (offset " + std::to_string(f->offset) +
+                       ", length " + std::to_string(f->length) + ") does not fit a " +
+                       std::to_string(v.bits_per_pixel) + "-bit pixel",
+               false;
+  }
   // A driver that gives no line length packs its virtual rows; one that
   // does not fit 32 bits is no line length.
   if (shot.line_length == 0) {
@@ -388,9 +400,9 @@ void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
       out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
       out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
     } else {
-      out[0] = widen(pixel, v.red);
-      out[1] = widen(pixel, v.green);
-      out[2] = widen(pixel, v.blue);
+      out[0] = widen(pixel, v.red, v.bits_per_pixel);
+      out[1] = widen(pixel, v.green, v.bits_per_pixel);
+      out[2] = widen(pixel, v.blue, v.bits_per_pixel);
     }
   }
 }

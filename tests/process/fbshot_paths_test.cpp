@@ -2,7 +2,8 @@
 // folder that other users may write into is neither read nor written (the
 // other user is uid 65534, which the test, as root, gives what it plants);
 // an output it did not create stays when the writing fails, and only one it
-// made is removed.
+// made is removed; and a source whose colour fields do not fit its pixels is
+// refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -193,6 +194,33 @@ TEST_F(FbshotPaths, AFailedWriteRemovesOnlyAFileItMade) {
   }
   EXPECT_EQ(size_of(made), -1);
   EXPECT_NE(size_of(there), -1);
+}
+
+TEST_F(FbshotPaths, ASourceWhoseColourFieldsDoNotFitItsPixelsIsRefused) {
+  const struct {
+    fb_bitfield red;
+    const char* said;
+  } cases[] = {
+      {{40, 8, 0}, "the red field (offset 40, length 8) does not fit a 32-bit pixel"},
+      {{0, 0xffffffff, 0}, "the red field (offset 0, length 4294967295) does not fit"},
+      {{0xfffffff8, 8, 0}, "the red field (offset 4294967288, length 8) does not fit"},
+      {{31, 32, 0}, "the red field (offset 31, length 32) does not fit a 32-bit pixel"},
+  };
+  for (const auto& c : cases) {
+    const std::string src = source("fields" + std::to_string(serial_++), 4, 4, c.red);
+    const std::string out = temp_ / "fields.png";
+    for (const char* last : {"", "--last"}) {
+      std::vector<std::string> args = {src, out};
+      if (last[0]) {
+        ASSERT_EQ(rename(src.c_str(), (src + ".last").c_str()), 0);
+        args.insert(args.begin(), last);
+      }
+      auto p = fbshot(args);
+      EXPECT_EQ(p.exit_code, 1) << c.red.offset << " " << last;
+      EXPECT_NE(p.errors.find(c.said), std::string::npos) << p.errors;
+      EXPECT_EQ(size_of(out), -1);
+    }
+  }
 }
 
 }  // namespace
