@@ -22,12 +22,14 @@
 #include "platform/notes.h"
 #include "platform/pixel_format.h"
 #include "platform/shared_folder.h"
+#include "platform/ticks.h"
 
 namespace fbrt::fbdev {
 
 namespace {
 
 Geometry startup_geometry;
+std::uint32_t startup_refresh_hz = kVirtualRefreshHz;
 bool refuse_geometry = false;
 // FBRT_VIRTUAL_KMS=1: the file plays the DRM core's fbdev emulation, as a
 // current Raspberry Pi runs it (see put_var_kms).
@@ -87,6 +89,7 @@ bool initialise(int fd) {
   h.line_length = line_bytes(v);
   // parse_geometry let through only a geometry whose two pages fit.
   h.memory_bytes = h.line_length * v.yres * 2;
+  h.refresh_hz = startup_refresh_hz;
   for (int i = 0; i < 256; ++i)
     h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
   // The magic goes in last, so that a process reading the header without the
@@ -319,11 +322,13 @@ int pan(int fd, fb_var_screeninfo& var) {
   return write_header(fd, h) ? 0 : -1;
 }
 
-// There is no retrace to wait for; the request succeeds at once (as the
-// fbdev emulation's does on drivers without vertical blank interrupts).
+// A driver waits for its display's next vertical blank; this one for the
+// next stand-in blank at the file's refresh rate.
 int wait_vsync(int fd) {
   VirtualHeader h;
-  return read_device(fd, h) ? 0 : -1;
+  if (!read_device(fd, h)) return -1;
+  ticks::sleep_to_next_tick(blank_period_ns(h));
+  return 0;
 }
 
 int blank(int fd, int how) {
@@ -392,10 +397,18 @@ bool parse_geometry(const char* text, Geometry& g) {
   return true;
 }
 
+bool parse_refresh(const char* text, std::uint32_t& hz) {
+  std::uint32_t v = 0;
+  const char* end = parse_number(text, v);
+  if (!end || *end || v == 0 || v > kVirtualRefreshMaxHz) return false;
+  hz = v;
+  return true;
+}
+
 void configure_virtual() {
   // Start-up reads the settings again for the per-user file it falls back
   // to; a setting it cannot use is said the first time.
-  static bool said_mode = false;
+  static bool said_mode = false, said_refresh = false;
   startup_geometry = Geometry{};
   const char* mode = std::getenv("FBRT_VIRTUAL_MODE");
   if (mode && !parse_geometry(mode, startup_geometry) && !said_mode) {
@@ -404,6 +417,13 @@ void configure_virtual() {
         "FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, two pages of at most "
         "%u MiB); using 1280x720x16",
         mode, kVirtualMemoryLimit >> 20);
+  }
+  startup_refresh_hz = kVirtualRefreshHz;
+  const char* hz = std::getenv("FBRT_VIRTUAL_HZ");
+  if (hz && !parse_refresh(hz, startup_refresh_hz) && !said_refresh) {
+    said_refresh = true;
+    notes::say("FBRT_VIRTUAL_HZ=%s is not a refresh rate of 1 to %u Hz; using %u", hz,
+               kVirtualRefreshMaxHz, kVirtualRefreshHz);
   }
   const char* refuse = std::getenv("FBRT_VIRTUAL_REFUSE");
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;

@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kVirtualHeaderBytes = 4096;
 // switch to a larger one grows it as far as this. A header that gives more
 // was not written by a device.
 inline constexpr std::uint32_t kVirtualMemoryLimit = 128u << 20;
+// The stand-in vertical blank's rate where the file does not give one (a
+// file made before it kept its rate).
+inline constexpr std::uint32_t kVirtualRefreshHz = 60;
+inline constexpr std::uint32_t kVirtualRefreshMaxHz = 1000;
 
 struct VirtualHeader {
   char magic[8] = {};
@@ -36,6 +40,10 @@ struct VirtualHeader {
   std::uint16_t green[256] = {};
   std::uint16_t blue[256] = {};
   std::uint16_t transp[256] = {};
+  // The refresh rate of the stand-in vertical blank, in Hz, kept in the
+  // file (as a driver keeps it in its timings) so that every process on it
+  // waits for the same blanks; 0 in a file made before it was kept.
+  std::uint32_t refresh_hz = 0;
 };
 static_assert(sizeof(fb_var_screeninfo) == 160);
 
@@ -86,6 +94,19 @@ struct Geometry {
 };
 bool parse_geometry(const char* text, Geometry& g);
 
+// The refresh rate of a new file's stand-in vertical blank: FBRT_VIRTUAL_HZ,
+// a whole number of Hz from 1 to kVirtualRefreshMaxHz.
+bool parse_refresh(const char* text, std::uint32_t& hz);
+
+// The frame period of the file's stand-in vertical blank: its refresh rate,
+// or kVirtualRefreshHz where it gives none it keeps. The blanks are the
+// ticks of that period (platform/ticks.h): on its multiples of
+// CLOCK_MONOTONIC, so that they never drift and every process on the file
+// sees the same ones. FBIO_WAITFORVSYNC waits for the first one after the
+// moment it is asked, and goes on waiting for it when a signal interrupts
+// the wait. Async-signal-safe.
+std::int64_t blank_period_ns(const VirtualHeader& h);
+
 // Reads the header of an open virtual framebuffer file; false (errno set)
 // when the descriptor is not one. It checks the magic and the sizes (no
 // more memory than kVirtualMemoryLimit), not the geometry: the device's
@@ -130,7 +151,8 @@ inline constexpr int kLockWaitMs = 2000;
 namespace fbrt::fbdev {
 
 // Reads the settings of the virtual framebuffer from the environment:
-// FBRT_VIRTUAL_MODE (start-up geometry of a new file), FBRT_VIRTUAL_REFUSE
+// FBRT_VIRTUAL_MODE (start-up geometry of a new file), FBRT_VIRTUAL_HZ (the
+// refresh rate of a new file's stand-in vertical blank), FBRT_VIRTUAL_REFUSE
 // (1: every geometry request is refused, for fault tests) and
 // FBRT_VIRTUAL_KMS (1: it behaves like the DRM core's fbdev emulation: a
 // fixed geometry and depth, one page, nothing at 8 bits, 16 colour-map

@@ -142,6 +142,7 @@ TEST_F(VirtualMemory, AnOldFileOfSixteenMiBKeepsWorking) {
   open_new("640x480x16");
   VirtualHeader h = header();
   h.memory_bytes = 16u << 20;
+  h.refresh_hz = 0;
   ASSERT_EQ(pwrite(fd_, &h, sizeof h, 0), static_cast<ssize_t>(sizeof h));
   ASSERT_EQ(ftruncate(fd_, off_t{kVirtualHeaderBytes} + (16 << 20)), 0);
   configure_virtual();

@@ -223,6 +223,7 @@ TEST_F(VfbFiles, EveryLineOnStandardErrorIsANoteSaidOnce) {
   };
   const Case cases[] = {
       {"FBRT_VIRTUAL_MODE=640x480", "fbrt: FBRT_VIRTUAL_MODE=640x480 is not WIDTHxHEIGHTxBITS"},
+      {"FBRT_VIRTUAL_HZ=fast", "fbrt: FBRT_VIRTUAL_HZ=fast is not a refresh rate of 1 to 1000 Hz"},
   };
   for (const Case& c : cases) {
     PtyProcess p({fbrt::test::app("tapp_fb"), "palette"},
