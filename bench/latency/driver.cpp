@@ -114,13 +114,15 @@ int main(int argc, char** argv) {
   };
   if (!await_byte(master, 'R', 10s)) return fail("the program did not start its mode");
 
+  // The file's memory as its header gives it. A KMS-like device keeps its
+  // geometry, so the file never grows while it is watched.
   const int fd = open(fb.c_str(), O_RDONLY);
-  const std::size_t bytes =
-      std::size_t{fbrt::fbdev::kVirtualHeaderBytes} + fbrt::fbdev::kVirtualMemoryBytes;
-  void* map = fd < 0 ? MAP_FAILED : mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) return fail("cannot map the framebuffer file");
   fbrt::fbdev::VirtualHeader h;
-  std::memcpy(&h, map, sizeof h);
+  if (fd < 0 || pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+    return fail("cannot read the framebuffer file");
+  const std::size_t bytes = static_cast<std::size_t>(fbrt::fbdev::file_bytes(h));
+  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return fail("cannot map the framebuffer file");
   if (h.var.xres != kDisplayW || h.var.yres != kDisplayH || h.var.bits_per_pixel != 32)
     return fail("the framebuffer file is not the 1920x1080x32 device asked for");
   Display d;

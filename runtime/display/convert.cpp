@@ -8,9 +8,13 @@ namespace fbrt::present {
 
 namespace {
 
+// A field that does not fit the device's pixel gets nothing, as one of
+// length 0 does.
 FieldShifts shifts_of(const PixelFormat& f) {
-  const auto cut = [](const fb_bitfield& b) { return 16 - std::min<std::uint32_t>(b.length, 16); };
-  const auto at = [](const fb_bitfield& b) { return std::min<std::uint32_t>(b.offset, 31); };
+  const auto cut = [&](const fb_bitfield& b) {
+    return field_fits(b, f.bits()) ? 16 - std::min<std::uint32_t>(b.length, 16) : 16;
+  };
+  const auto at = [&](const fb_bitfield& b) { return field_fits(b, f.bits()) ? b.offset : 0; };
   return {cut(f.red), at(f.red), cut(f.green), at(f.green), cut(f.blue), at(f.blue)};
 }
 

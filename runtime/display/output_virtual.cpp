@@ -15,6 +15,7 @@
 #include "platform/descriptors.h"
 #include "platform/framebuffer_snapshot.h"
 #include "platform/framebuffer_virtual.h"
+#include "platform/shared_folder.h"
 
 namespace fbrt::display {
 
@@ -33,17 +34,13 @@ void say_refused(const fbdev::Location& where, int err, char* why, std::size_t w
     case fbdev::kCutShort:
       std::snprintf(
           why, why_bytes,
-          "is a virtual framebuffer file of %lld bytes, shorter than the %llu its header gives "
+          "is a virtual framebuffer file of %lld bytes, shorter than the %lld its header gives "
           "(it was left as it is)",
           found ? static_cast<long long>(st.st_size) : 0LL,
-          static_cast<unsigned long long>(fbdev::kVirtualHeaderBytes) + fbdev::kVirtualMemoryBytes);
+          static_cast<long long>(fbdev::size_its_header_gives(where.path)));
       return;
     case fbdev::kNotAFile:
       std::snprintf(why, why_bytes, "is not a regular file (it was left as it is)");
-      return;
-    case fbdev::kNotOwner:
-      std::snprintf(why, why_bytes, "belongs to user %u, not to this user (it was left as it is)",
-                    found ? static_cast<unsigned>(st.st_uid) : 0u);
       return;
     case fbdev::kLocked:
       std::snprintf(why, why_bytes,
@@ -54,16 +51,10 @@ void say_refused(const fbdev::Location& where, int err, char* why, std::size_t w
       std::snprintf(why, why_bytes, "is a path longer than %zu characters, which was not used",
                     sizeof where.path - 1);
       return;
-    case ELOOP:
-      if (where.owner_only && found && S_ISLNK(st.st_mode)) {
-        std::snprintf(why, why_bytes,
-                      "is a symbolic link, which is not followed there (it was left as it is)");
-        return;
-      }
-      break;
     default:
       break;
   }
+  if (shared_folder::say_refused(where.path, err, fbdev::guard_of(where), why, why_bytes)) return;
   std::snprintf(why, why_bytes, "could not be opened (%s)", std::strerror(err));
 }
 
@@ -89,8 +80,12 @@ class VirtualOutput final : public Watched, public FbdevOutput {
   }
 
  private:
+  // As the device reports it now, since the file grows for larger modes;
+  // at most the limit of a file, should it not answer.
   Memory memory() const override {
-    return {fbdev::kVirtualMemoryBytes, fbdev::kVirtualHeaderBytes, true};
+    fb_fix_screeninfo fix{};
+    const bool told = fbdev::virtual_ops.get_fix(handle(), fix) == 0;
+    return {told ? fix.smem_len : fbdev::kVirtualMemoryLimit, fbdev::kVirtualHeaderBytes, true};
   }
   void shown(std::uint32_t top, std::uint32_t bottom) override {
     if (header_) fbdev::note_frame(fbdev::live_of(header_), top, bottom);

@@ -8,6 +8,7 @@
 #include "core/window.h"
 #include "display/display.h"
 #include "display/state.h"
+#include "platform/notes.h"
 #include "platform/tool_command.h"
 
 namespace fbrt::display {
@@ -107,10 +108,9 @@ void report() {
   char* said[] = {m.framebuffer_problem, m.display_problem, m.mode_set ? m.stood_in : nullptr};
   for (char* s : said) {
     if (!s || s[0] == 0) continue;
-    std::fputs(s, stderr);
+    notes::say("%.*s", static_cast<int>(std::strcspn(s, "\n")), s);
     s[0] = 0;
   }
-  std::fflush(stderr);
   m.mode_set = false;
 }
 

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -23,6 +22,7 @@
 #include "graphics/pointer.h"
 #include "lifecycle/steps.h"
 #include "platform/framebuffer_virtual.h"
+#include "platform/notes.h"
 #include "platform/terminal.h"
 
 namespace fbrt::lifecycle {
@@ -116,10 +116,8 @@ void told(Ending e) {
   if (e == Ending::signal) return fbdev::report_cut_virtual();
   display::report();
   if (unwritten.bytes <= 0) return;
-  std::fprintf(stderr, "fbrt: %d bytes written to the file device could not be written out (%s)\n",
-               unwritten.bytes,
-               unwritten.reason != 0 ? std::strerror(unwritten.reason) : "short write");
-  std::fflush(stderr);
+  notes::say("%d bytes written to the file device could not be written out (%s)", unwritten.bytes,
+             unwritten.reason != 0 ? std::strerror(unwritten.reason) : "short write");
 }
 
 struct Step {

@@ -8,6 +8,7 @@
 
 #include "core/window.h"
 #include "lifecycle/steps.h"
+#include "platform/notes.h"
 #include "platform/signal_line.h"
 #include "platform/signals.h"
 
@@ -22,14 +23,13 @@ void say_fault(int sig, const void* host) {
   if (!window::application_address(host, a)) return;
   // At least eight digits, as 32-bit addresses are written; more for the
   // upper half of the window, which an address plus a count can reach.
-  SignalLine()
-      .add(sig == SIGBUS ? "fbrt: bus error" : "fbrt: segmentation fault")
-      .add(" at application address ")
-      .add_hex(a, 8)
-      .add(" (")
-      .add(window::region_of(a))
-      .add(")\n")
-      .write_to(2);
+  notes::say(SignalLine()
+                 .add(sig == SIGBUS ? "bus error" : "segmentation fault")
+                 .add(" at application address ")
+                 .add_hex(a, 8)
+                 .add(" (")
+                 .add(window::region_of(a))
+                 .add(")"));
 }
 
 void fatal(int sig, bool fault, const void* address) {

@@ -4,7 +4,6 @@
 // told that never had it, because it brought a main of its own.
 #include <fbrt/intrinsics.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #include "lifecycle/steps.h"
 #include "platform/descriptors.h"
 #include "platform/framebuffer.h"
+#include "platform/notes.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "system/mouse.h"
@@ -34,12 +34,11 @@ namespace {
 // nothing says why.
 void say_never_started() {
   if (!display::mode_was_set() || fbdev::selected().path[0] != 0) return;
-  std::fputs(
-      "fbrt: this program defines main, so the library never started (no raw mode, "
-      "framebuffer, mouse or constants) and its screen modes failed; define extern \"C\" "
-      "std::int32_t progrm() instead of main: the library's main sets everything up, calls "
-      "progrm and exits with its result\n",
-      stderr);
+  notes::say(
+      "this program defines main, so the library never started (no raw mode, framebuffer, "
+      "mouse or constants) and its screen modes failed; define extern \"C\" std::int32_t "
+      "progrm() instead of main: the library's main sets everything up, calls progrm and "
+      "exits with its result");
 }
 
 // The command-line word list as the application sees it: argc addresses of

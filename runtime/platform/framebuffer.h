@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/shared_folder.h"
+
 namespace fbrt::fbdev {
 
 // A DRM/KMS device is not driven through these requests: the library
@@ -30,6 +32,12 @@ struct Location {
   bool too_long = false;
   char path[256] = {};
 };
+
+// The rule of shared folders for the file at `where`: the per-user file is
+// this user's by its name, wherever it lies.
+inline shared_folder::Guard guard_of(const Location& where) {
+  return where.owner_only ? shared_folder::Guard::always : shared_folder::Guard::where_shared;
+}
 
 // Where a mapping of pixel memory goes: the caller maps `bytes` of the open
 // file `fd` from `offset` (the application window's framebuffer place) and

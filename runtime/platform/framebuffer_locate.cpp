@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/framebuffer.h"
+#include "platform/shared_folder.h"
 
 namespace fbrt::fbdev {
 
@@ -93,8 +94,10 @@ Location locate() {
   // A path too long to keep is refused as a virtual one; it is never looked
   // at, so nothing under a shortened name is opened or made.
   if (std::strlen(path) >= sizeof Location::path) return at(path, Kind::virtual_file);
+  // In a folder other users may write into, a link is not followed to a
+  // device: it is taken for a file, which the open refuses.
   struct stat st {};
-  if (stat(path, &st) == 0) {
+  if (shared_folder::look(path, shared_folder::Guard::where_shared, st) == 0) {
     if (drm_device(st)) return at(path, Kind::drm_device);
     return at(path, S_ISCHR(st.st_mode) ? Kind::linux_device : Kind::virtual_file);
   }

@@ -9,14 +9,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "platform/checked_size.h"
+#include "platform/eintr.h"
 #include "platform/framebuffer_virtual.h"
+#include "platform/notes.h"
+#include "platform/pixel_format.h"
+#include "platform/shared_folder.h"
+#include "platform/signals.h"
 
 namespace fbrt::fbdev {
 
@@ -37,6 +41,15 @@ struct Memory {
 
 std::string failure(const std::string& what) {
   const int err = errno;
+  return what + ": " + std::strerror(err);
+}
+
+// Why `where` could not be opened: what the rule of shared folders found
+// there, else what open(2) said.
+std::string open_failure(const Location& where, const std::string& what) {
+  const int err = errno;
+  char why[256];
+  if (shared_folder::say_refused(where.path, err, guard_of(where), why, sizeof why)) return why;
   return what + ": " + std::strerror(err);
 }
 
@@ -76,9 +89,10 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
   return true;
 }
 
-// A colour component of `length` bits at `offset`, widened to 8 bits.
-std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f) {
-  if (f.length == 0) return 0;
+// A colour component of `length` bits at `offset`, widened to 8 bits; none
+// for a field that does not fit a pixel of `pixel_bits`.
+std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f, std::uint32_t pixel_bits) {
+  if (f.length == 0 || !field_fits(f, pixel_bits)) return 0;
   const std::uint32_t length = f.length > 8 ? 8 : f.length;
   const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
   std::uint32_t out = 0, bits = 0;
@@ -95,6 +109,16 @@ bool check_geometry(Snapshot& shot, const Memory& memory, std::uint64_t& begin,
   if (v.bits_per_pixel != 8 && v.bits_per_pixel != 16 && v.bits_per_pixel != 32)
     return error = std::to_string(v.bits_per_pixel) + " bits per pixel is not supported", false;
   if (v.xres == 0 || v.yres == 0) return error = "no picture: empty geometry", false;
+  if (v.bits_per_pixel != 8) {
+    const std::pair<const char*, const fb_bitfield*> fields[] = {
+        {"red", &v.red}, {"green", &v.green}, {"blue", &v.blue}};
+    for (const auto& [name, f] : fields)
+      if (!field_fits(*f, v.bits_per_pixel))
+        return error = std::string("the ") + name + " field (offset " + std::to_string(f->offset) +
+                       ", length " + std::to_string(f->length) + ") does not fit a " +
+                       std::to_string(v.bits_per_pixel) + "-bit pixel",
+               false;
+  }
   // A driver that gives no line length packs its virtual rows; one that
   // does not fit 32 bits is no line length.
   if (shot.line_length == 0) {
@@ -129,8 +153,8 @@ struct Source {
 bool open_source(const Location& where, Source& src, Snapshot& shot, std::string& error) {
   if (where.too_long) return error = "the path is too long", false;
   // Not blocking: a FIFO would otherwise hold the open until a writer came.
-  src.f.fd = ::open(where.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (src.f.fd < 0) return error = failure("cannot open"), false;
+  src.f.fd = shared_folder::open(where.path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, guard_of(where));
+  if (src.f.fd < 0) return error = open_failure(where, "cannot open"), false;
   struct stat st {};
   if (fstat(src.f.fd, &st) != 0) return error = failure("cannot open"), false;
   if (S_ISREG(st.st_mode)) {
@@ -165,8 +189,8 @@ off_t row_at(const Source& src, const Snapshot& shot, std::uint32_t y) {
 
 bool read_exactly(int fd, std::uint8_t* to, std::size_t bytes, off_t at, std::string& error) {
   for (std::size_t done = 0; done < bytes;) {
-    const ssize_t n = pread(fd, to + done, bytes - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = again_on_eintr(
+        [&] { return pread(fd, to + done, bytes - done, at + static_cast<off_t>(done)); });
     if (n < 0) return error = failure("cannot read the pixels"), false;
     if (n == 0) return error = "cannot read the pixels: the memory ends early", false;
     done += static_cast<std::size_t>(n);
@@ -177,8 +201,8 @@ bool read_exactly(int fd, std::uint8_t* to, std::size_t bytes, off_t at, std::st
 bool write_exactly(int fd, const std::uint8_t* from, std::size_t bytes, off_t at,
                    std::string& error) {
   for (std::size_t done = 0; done < bytes;) {
-    const ssize_t n = pwrite(fd, from + done, bytes - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = again_on_eintr(
+        [&] { return pwrite(fd, from + done, bytes - done, at + static_cast<off_t>(done)); });
     if (n <= 0) return error = n < 0 ? failure("cannot write") : "cannot write", false;
     done += static_cast<std::size_t>(n);
   }
@@ -232,29 +256,44 @@ bool last_picture_location(const Location& of, Location& last) {
 
 namespace {
 
-// A kept picture's file, opened without following a link: a regular file of
-// this user where the place is per-user, shorter than any device, holding a
-// header of the virtual framebuffer's layout. `forgotten` accepts one whose
-// magic was cleared, as forget_last_picture leaves it.
+// Whether the header and size are those of a kept picture: one page at
+// offset 0 in rows of exactly its width, and a file of the header and that
+// page, no more. A device's file holds at least two pages of memory, so a
+// device that happens to bear the name is no kept picture.
+bool kept_picture(const VirtualHeader& h, off_t size) {
+  const fb_var_screeninfo& v = h.var;
+  const std::uint64_t row = std::uint64_t{v.xres} * (v.bits_per_pixel / 8);
+  return v.xoffset == 0 && v.yoffset == 0 && v.xres_virtual == v.xres && v.yres_virtual == v.yres &&
+         h.line_length == row && static_cast<std::uint64_t>(size) == h.header_bytes + row * v.yres;
+}
+
+// A kept picture's file, opened without following a link: a regular file
+// (of this user in a folder other users may write into, or where the place
+// is per-user) that holds a kept picture. `forgotten` also accepts one
+// whose magic was cleared, as forget_last_picture leaves it and as a
+// rewrite cut short may. -1 with errno set otherwise: kNoDevice for a file
+// that holds no kept picture.
 int open_kept(const Location& last, int flags, bool forgotten) {
   if (last.too_long) return -1;
   Fd f;
-  f.fd = ::open(last.path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  f.fd = shared_folder::open(last.path, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0600,
+                             guard_of(last));
   struct stat st {};
-  if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (last.owner_only && st.st_uid != geteuid()) ||
-      st.st_size >= off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes)
+  if (f.fd < 0 || fstat(f.fd, &st) != 0) return -1;
+  errno = kNoDevice;
+  if (!S_ISREG(st.st_mode) || st.st_size > off_t{kVirtualHeaderBytes} + kVirtualMemoryLimit)
     return -1;
   VirtualHeader h;
   const bool made_now = (flags & O_CREAT) && st.st_size == 0;
-  if (!made_now && !read_header(f.fd, h)) {
+  if (!made_now && !(read_header(f.fd, h) && kept_picture(h, st.st_size))) {
     const bool cleared =
         pread(f.fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
         std::all_of(h.magic, h.magic + sizeof h.magic, [](char c) { return c == 0; });
-    std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
     if (!forgotten || !cleared || h.header_bytes != kVirtualHeaderBytes ||
-        h.memory_bytes != kVirtualMemoryBytes)
+        h.memory_bytes > kVirtualMemoryLimit) {
+      errno = kNoDevice;
       return -1;
+    }
   }
   const int fd = f.fd;
   f.fd = -1;
@@ -274,30 +313,9 @@ bool holds_last_picture(const Location& last) {
   return f.fd >= 0;
 }
 
-namespace {
-
-// While one lives, a write past the file-size limit (`ulimit -f`) fails with
-// EFBIG instead of ending the process with SIGXFSZ: the picture is then not
-// kept, and the end says why.
-class FileSizeLimitHeld {
- public:
-  FileSizeLimitHeld() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old_);
-  }
-  ~FileSizeLimitHeld() { sigaction(SIGXFSZ, &old_, nullptr); }
-  FileSizeLimitHeld(const FileSizeLimitHeld&) = delete;
-  FileSizeLimitHeld& operator=(const FileSizeLimitHeld&) = delete;
-
- private:
-  struct sigaction old_ {};
-};
-
-}  // namespace
-
 bool keep_last_picture(const Location& where, std::string& error) {
-  const FileSizeLimitHeld held;
+  // Past the file-size limit the picture is not kept, and the end says why.
+  const signals::FileSizeSignalIgnored held;
   Location last;
   if (!last_picture_location(where, last)) return error = "the path is too long", false;
   Source src;
@@ -305,9 +323,23 @@ bool keep_last_picture(const Location& where, std::string& error) {
   if (!open_source(where, src, shot, error)) return false;
   Fd out;
   out.fd = open_kept(last, O_RDWR | O_CREAT, true);
-  if (out.fd < 0)
-    return error = std::string(last.path) + " is there and holds no kept picture", false;
+  if (out.fd < 0) {
+    const int err = errno;
+    char why[256];
+    if (shared_folder::say_refused(last.path, err, guard_of(last), why, sizeof why)) {
+      error = std::string(last.path) + " " + why;
+      // The end's line about the per-user file says it there.
+      if (!last.owner_only)
+        notes::say("the last picture of %s was not kept: %s", where.path, error.c_str());
+      return false;
+    }
+    if (err == kNoDevice)
+      return error = std::string(last.path) + " is there and holds no kept picture", false;
+    return error = failure(std::string("cannot open ") + last.path), false;
+  }
   const std::size_t row = row_bytes(shot);
+  if (!(CheckedSize{row} * shot.var.yres).fits_in(kVirtualMemoryLimit))
+    return error = "the page is larger than a virtual framebuffer's memory may be", false;
   VirtualHeader h;
   std::memcpy(h.magic, kVirtualMagic, sizeof h.magic);
   h.var = shot.var;
@@ -315,6 +347,7 @@ bool keep_last_picture(const Location& where, std::string& error) {
   h.var.xres_virtual = h.var.xres;
   h.var.yres_virtual = h.var.yres;
   h.line_length = static_cast<std::uint32_t>(row);
+  h.memory_bytes = static_cast<std::uint32_t>(row * shot.var.yres);
   std::memcpy(h.red, shot.red, sizeof h.red);
   std::memcpy(h.green, shot.green, sizeof h.green);
   std::memcpy(h.blue, shot.blue, sizeof h.blue);
@@ -340,6 +373,9 @@ bool keep_last_picture(const Location& where, std::string& error) {
 void forget_last_picture(const Location& where) {
   Location last;
   if (!last_picture_location(where, last)) return;
+  // Past the file-size limit the picture is left as it is, rather than the
+  // process ended by SIGXFSZ.
+  const signals::FileSizeSignalIgnored held;
   Fd f;
   f.fd = open_kept(last, O_RDWR, false);
   if (f.fd >= 0) clear_magic(f.fd);
@@ -364,9 +400,9 @@ void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
       out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
       out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
     } else {
-      out[0] = widen(pixel, v.red);
-      out[1] = widen(pixel, v.green);
-      out[2] = widen(pixel, v.blue);
+      out[0] = widen(pixel, v.red, v.bits_per_pixel);
+      out[1] = widen(pixel, v.green, v.bits_per_pixel);
+      out[2] = widen(pixel, v.blue, v.bits_per_pixel);
     }
   }
 }

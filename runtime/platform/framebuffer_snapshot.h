@@ -47,9 +47,11 @@ void to_rgb(const Snapshot& shot, std::vector<std::uint8_t>& rgb);
 // mode again. False when the name does not fit a Location.
 bool last_picture_location(const Location& of, Location& last);
 
-// Whether `last` holds a kept picture now: a regular file (of this user
-// where the place is per-user) shorter than any device, which tells it from
-// somebody's data that happens to bear the name, with a whole header.
+// Whether `last` holds a kept picture now: a regular file (of this user in
+// a folder other users may write into, or where the place is per-user) of a
+// whole header and one page at offset 0, no more, which tells it from a
+// device (two pages of memory at least) and from somebody's data that
+// happens to bear the name.
 bool holds_last_picture(const Location& last);
 
 // Writes the page `where` shows as its last picture. The file is rewritten

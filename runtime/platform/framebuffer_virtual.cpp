@@ -10,22 +10,26 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/checked_size.h"
+#include "platform/eintr.h"
 #include "platform/framebuffer.h"
+#include "platform/framebuffer_virtual_file.h"
+#include "platform/notes.h"
 #include "platform/pixel_format.h"
+#include "platform/shared_folder.h"
+#include "platform/ticks.h"
 
 namespace fbrt::fbdev {
 
 namespace {
 
 Geometry startup_geometry;
+std::uint32_t startup_refresh_hz = kVirtualRefreshHz;
 bool refuse_geometry = false;
 // FBRT_VIRTUAL_KMS=1: the file plays the DRM core's fbdev emulation, as a
 // current Raspberry Pi runs it (see put_var_kms).
@@ -35,8 +39,9 @@ std::uint32_t line_bytes(const fb_var_screeninfo& v) {
   return v.xres_virtual * (v.bits_per_pixel / 8);
 }
 
-bool write_header(int fd, const VirtualHeader& h) {
-  return pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+int fail(int err) {
+  errno = err;
+  return -1;
 }
 
 // What a driver's own state always satisfies, whatever was asked of it: the
@@ -70,9 +75,8 @@ void keep_page_inside(fb_var_screeninfo& v) {
   if (v.yoffset > v.yres_virtual - v.yres) v.yoffset = v.yres_virtual - v.yres;
 }
 
-// A new device: the start-up geometry, one page, grey-ramp colour map. The
-// file's blocks are reserved, not only its size set: a sparse file on a full
-// filesystem would accept the mapping and end the first drawing in SIGBUS.
+// A new device: the start-up geometry, one page, grey-ramp colour map, and
+// the memory of the two such pages a mode switch at that geometry asks for.
 // On failure the file is left empty again, as it was found.
 bool initialise(int fd) {
   VirtualHeader h;
@@ -83,12 +87,14 @@ bool initialise(int fd) {
   v.height = v.width = ~0u;
   set_format(v, drawn_format(v.bits_per_pixel));
   h.line_length = line_bytes(v);
+  // parse_geometry let through only a geometry whose two pages fit.
+  h.memory_bytes = h.line_length * v.yres * 2;
+  h.refresh_hz = startup_refresh_hz;
   for (int i = 0; i < 256; ++i)
     h.red[i] = h.green[i] = h.blue[i] = static_cast<std::uint16_t>(i * 257);
   // The magic goes in last, so that a process reading the header without the
   // lock never takes a header still being written for a device.
-  const int err =
-      size_memory_file(fd, off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes, Reserve::blocks);
+  const int err = reserve(fd, file_bytes(h));
   if (err == 0 && write_header(fd, h) &&
       pwrite(fd, kVirtualMagic, sizeof kVirtualMagic, 0) ==
           static_cast<ssize_t>(sizeof kVirtualMagic))
@@ -101,39 +107,9 @@ bool initialise(int fd) {
   return false;
 }
 
-int fail(int err) {
-  errno = err;
-  return -1;
-}
-
 // Set by configure_virtual: the next open is start-up's, which may create
 // the file, wait for the header lock and make a new device.
 volatile sig_atomic_t first_open = 1;
-
-// The file of the latest complete device opened or mapped, and how much of
-// it the screens on it need, for the fatal-signal report of a file cut under
-// them. The file is found again by its name, since the descriptors that
-// mapped it may be closed by then (a mode switch replaces them). `known` is
-// clear while the record changes, so that a presenter faulting meanwhile
-// reports nothing rather than half a record.
-struct DeviceFile {
-  char path[sizeof Location::path] = {};
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t needs = 0;
-};
-DeviceFile device_file;
-std::atomic<bool> device_file_known{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void note_device_file(const char* path, const struct stat& st, off_t needs) {
-  device_file_known.store(false);
-  if (path) std::memcpy(device_file.path, path, sizeof device_file.path);
-  device_file.dev = st.st_dev;
-  device_file.ino = st.st_ino;
-  device_file.needs = needs;
-  device_file_known.store(true);
-}
 
 // 0 when the descriptor holds a complete device: a header whose geometry
 // fits its memory, and all the memory it gives.
@@ -142,9 +118,7 @@ int check_device(int fd) {
   if (!read_device(fd, h)) return errno;
   struct stat st {};
   if (fstat(fd, &st) != 0) return errno;
-  return st.st_size < static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes)
-             ? kCutShort
-             : 0;
+  return st.st_size < file_bytes(h) ? kCutShort : 0;
 }
 
 // Takes the write lock on the header, trying again every 10 ms for at most
@@ -157,8 +131,7 @@ bool lock_header(int fd, short type, bool wait) {
   lock.l_whence = SEEK_SET;
   lock.l_len = kVirtualHeaderBytes;
   for (int waited_ms = 0;; waited_ms += 10) {
-    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
-    if (errno == EINTR) continue;
+    if (again_on_eintr([&] { return fcntl(fd, F_SETLK, &lock); }) == 0) return true;
     if ((errno != EACCES && errno != EAGAIN) || !wait || waited_ms >= kLockWaitMs) break;
     const timespec tick{0, 10'000'000};
     nanosleep(&tick, nullptr);
@@ -171,16 +144,11 @@ int open_virtual(const Location& where) {
   const bool first = first_open != 0;
   first_open = 0;
   if (where.too_long) return fail(ENAMETOOLONG);
-  int flags = O_RDWR | O_CLOEXEC;
-  if (first) flags |= O_CREAT;
-  if (where.owner_only) flags |= O_NOFOLLOW;
-  const int fd = ::open(where.path, flags, 0600);
+  const int fd =
+      shared_folder::open(where.path, first ? O_RDWR | O_CREAT : O_RDWR, 0600, guard_of(where));
   if (fd < 0) return -1;
   struct stat st {};
-  int err = fstat(fd, &st) != 0                          ? errno
-            : !S_ISREG(st.st_mode)                       ? kNotAFile
-            : where.owner_only && st.st_uid != geteuid() ? kNotOwner
-                                                         : check_device(fd);
+  int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? kNotAFile : check_device(fd);
   // A complete device is used as it is, without the lock: readers never
   // wait, whoever else has the file open or locked.
   if (err == kNoDevice && first) {
@@ -200,7 +168,7 @@ int open_virtual(const Location& where) {
   }
   VirtualHeader h;
   if (err == 0 && fstat(fd, &st) == 0 && read_device(fd, h)) {
-    // The virtual screen lies inside the 16 MiB: read_device checked it.
+    // The virtual screen lies inside the memory: read_device checked it.
     const auto screen = static_cast<off_t>(std::uint64_t{h.var.yres_virtual} * h.line_length);
     note_device_file(where.path, st, static_cast<off_t>(h.header_bytes) + screen);
   }
@@ -216,6 +184,10 @@ int get_var(int fd, fb_var_screeninfo& var) {
   if (!read_device(fd, h)) return -1;
   var = h.var;
   return 0;
+}
+
+bool testing_only(const fb_var_screeninfo& v) {
+  return (v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST;
 }
 
 // The DRM core's fbdev emulation, as measured with its drivers: one buffer
@@ -239,18 +211,22 @@ int put_var_kms(int fd, VirtualHeader& h, fb_var_screeninfo& var) {
   v.transp = own.transp;
   keep_page_inside(v);
   var = v;
-  if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
+  if (testing_only(v)) return 0;
   h.var = v;
   return write_header(fd, h) ? 0 : -1;
 }
 
 // What a driver's check_var does: the virtual size at least the visible
 // size, a depth it can show, everything inside video memory, the offsets
-// moved so the visible page stays inside the virtual screen.
+// moved so the visible page stays inside the virtual screen. The memory
+// grows for a larger geometry, as far as kVirtualMemoryLimit. A change the
+// file-size limit would not let it write is refused, also when it is only
+// tested, since the device could not make it.
 int put_var(int fd, fb_var_screeninfo& var) {
   VirtualHeader h;
   if (!read_device(fd, h)) return -1;
   if (refuse_geometry) return fail(EINVAL);
+  if (!within_file_size_limit(sizeof h)) return -1;
   if (kms_like) return put_var_kms(fd, h, var);
   fb_var_screeninfo v = var;
   if (v.xres == 0 || v.yres == 0) return fail(EINVAL);
@@ -259,11 +235,17 @@ int put_var(int fd, fb_var_screeninfo& var) {
   if (v.xres_virtual < v.xres) v.xres_virtual = v.xres;
   if (v.yres_virtual < v.yres) v.yres_virtual = v.yres;
   const CheckedSize bytes = CheckedSize{v.xres_virtual} * (v.bits_per_pixel / 8) * v.yres_virtual;
-  if (!bytes.fits_in(h.memory_bytes)) return fail(EINVAL);
+  if (!bytes.fits_in(kVirtualMemoryLimit)) return fail(EINVAL);
+  const std::uint64_t memory = *bytes.value();
   keep_page_inside(v);
   set_format(v, drawn_format(v.bits_per_pixel));
   var = v;
-  if ((v.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) return 0;
+  if (testing_only(v))
+    return memory <= h.memory_bytes ||
+                   within_file_size_limit(static_cast<off_t>(h.header_bytes + memory))
+               ? 0
+               : -1;
+  if (const int err = grow(fd, h, memory); err != 0) return fail(err);
   h.var = v;
   h.line_length = line_bytes(v);
   return write_header(fd, h) ? 0 : -1;
@@ -340,11 +322,13 @@ int pan(int fd, fb_var_screeninfo& var) {
   return write_header(fd, h) ? 0 : -1;
 }
 
-// There is no retrace to wait for; the request succeeds at once (as the
-// fbdev emulation's does on drivers without vertical blank interrupts).
+// A driver waits for its display's next vertical blank; this one for the
+// next stand-in blank at the file's refresh rate.
 int wait_vsync(int fd) {
   VirtualHeader h;
-  return read_device(fd, h) ? 0 : -1;
+  if (!read_device(fd, h)) return -1;
+  ticks::sleep_to_next_tick(blank_period_ns(h));
+  return 0;
 }
 
 int blank(int fd, int how) {
@@ -381,8 +365,7 @@ Addr map(int fd, std::size_t bytes, Place place) {
   const Addr a = pixels_alone ? place(fd, bytes, static_cast<off_t>(h.header_bytes))
                               : place(fd, h.header_bytes + bytes, 0);
   if (a == 0) return 0;
-  if (device_file_known.load() && device_file.dev == st.st_dev && device_file.ino == st.st_ino)
-    note_device_file(nullptr, st, end);
+  note_device_mapped(st, end);
   return pixels_alone ? a : a + h.header_bytes;
 }
 
@@ -400,22 +383,6 @@ const char* parse_number(const char* text, std::uint32_t& out) {
   return p;
 }
 
-// Async-signal-safe output of the cut-file report.
-struct Line {
-  char text[sizeof Location::path + 160] = {};
-  std::size_t n = 0;
-  void put(const char* s) {
-    while (*s && n + 1 < sizeof text) text[n++] = *s++;
-  }
-  void put(std::uint64_t v) {
-    char digits[24];
-    int i = 0;
-    do digits[i++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
-    while (i > 0 && n + 1 < sizeof text) text[n++] = digits[--i];
-  }
-};
-
 }  // namespace
 
 bool parse_geometry(const char* text, Geometry& g) {
@@ -425,66 +392,54 @@ bool parse_geometry(const char* text, Geometry& g) {
       !(p = parse_number(p + 1, b)) || *p)
     return false;
   if (w == 0 || h == 0 || (b != 8 && b != 16 && b != 32)) return false;
-  if (!(CheckedSize{w} * h * (b / 8)).fits_in(kVirtualMemoryBytes)) return false;
+  if (!(CheckedSize{w} * h * (b / 8) * 2).fits_in(kVirtualMemoryLimit)) return false;
   g = Geometry{w, h, b};
   return true;
 }
 
+bool parse_refresh(const char* text, std::uint32_t& hz) {
+  std::uint32_t v = 0;
+  const char* end = parse_number(text, v);
+  if (!end || *end || v == 0 || v > kVirtualRefreshMaxHz) return false;
+  hz = v;
+  return true;
+}
+
 void configure_virtual() {
+  // Start-up reads the settings again for the per-user file it falls back
+  // to; a setting it cannot use is said the first time.
+  static bool said_mode = false, said_refresh = false;
   startup_geometry = Geometry{};
-  if (const char* mode = std::getenv("FBRT_VIRTUAL_MODE")) {
-    if (!parse_geometry(mode, startup_geometry)) {
-      std::fprintf(stderr,
-                   "fbrt: FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, at most "
-                   "16 MiB); using 1280x720x16\n",
-                   mode);
-    }
+  const char* mode = std::getenv("FBRT_VIRTUAL_MODE");
+  if (mode && !parse_geometry(mode, startup_geometry) && !said_mode) {
+    said_mode = true;
+    notes::say(
+        "FBRT_VIRTUAL_MODE=%s is not WIDTHxHEIGHTxBITS (bits 8, 16 or 32, two pages of at most "
+        "%u MiB); using 1280x720x16",
+        mode, kVirtualMemoryLimit >> 20);
+  }
+  startup_refresh_hz = kVirtualRefreshHz;
+  const char* hz = std::getenv("FBRT_VIRTUAL_HZ");
+  if (hz && !parse_refresh(hz, startup_refresh_hz) && !said_refresh) {
+    said_refresh = true;
+    notes::say("FBRT_VIRTUAL_HZ=%s is not a refresh rate of 1 to %u Hz; using %u", hz,
+               kVirtualRefreshMaxHz, kVirtualRefreshHz);
   }
   const char* refuse = std::getenv("FBRT_VIRTUAL_REFUSE");
   refuse_geometry = refuse && std::strcmp(refuse, "1") == 0;
   const char* kms = std::getenv("FBRT_VIRTUAL_KMS");
   kms_like = kms && std::strcmp(kms, "1") == 0;
-  device_file_known.store(false);
+  forget_device_file();
   first_open = 1;
 }
 
-int size_memory_file(int fd, off_t bytes, Reserve how) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction was {};
-  const bool ignored = sigaction(SIGXFSZ, &ignore, &was) == 0;
-  int err = 0;
-  if (how == Reserve::blocks)
-    err = posix_fallocate(fd, 0, bytes);
-  else if (ftruncate(fd, bytes) != 0)
-    err = errno;
-  if (ignored) {
-    // A thread that blocks SIGXFSZ keeps the signal pending although it is
-    // ignored; setting SIG_IGN again throws a pending one away before the
-    // disposition goes back.
-    sigaction(SIGXFSZ, &ignore, nullptr);
-    sigaction(SIGXFSZ, &was, nullptr);
-  }
-  return err;
-}
-
-void report_cut_virtual() {
-  if (!device_file_known.load()) return;
-  struct stat st {};
-  if (stat(device_file.path, &st) != 0 || st.st_dev != device_file.dev ||
-      st.st_ino != device_file.ino || st.st_size >= device_file.needs)
-    return;
-  Line line;
-  line.put("fbrt: the virtual framebuffer ");
-  line.put(device_file.path);
-  line.put(" was cut to ");
-  line.put(static_cast<std::uint64_t>(st.st_size));
-  line.put(" bytes while it was drawn on (the screen needs ");
-  line.put(static_cast<std::uint64_t>(device_file.needs));
-  line.put(")\n");
-  ssize_t r = write(2, line.text, line.n);
-  (void)r;
+off_t size_its_header_gives(const char* path) {
+  const int fd =
+      shared_folder::open(path, O_RDONLY | O_NONBLOCK, 0, shared_folder::Guard::where_shared);
+  VirtualHeader h;
+  const bool read = fd >= 0 && read_header(fd, h);
+  if (fd >= 0) close(fd);
+  return read ? file_bytes(h) : 0;
 }
 
 const Ops virtual_ops = {open_virtual, get_var, put_var,    get_fix, put_cmap,

@@ -15,12 +15,24 @@ namespace fbrt::fbdev {
 
 inline constexpr char kVirtualMagic[8] = {'f', 'b', 'r', 't', 'v', 'f', 'b', '1'};
 inline constexpr std::uint32_t kVirtualHeaderBytes = 4096;
-inline constexpr std::uint32_t kVirtualMemoryBytes = 16u << 20;
+// The most video memory a file holds: as much as the largest emulated
+// screen the display makes (both pages of 4096x4096 at 32 bits), so that
+// every mode the library can emulate can also be drawn into the file
+// directly. A new file holds two pages of its start-up geometry, and a mode
+// switch to a larger one grows it as far as this. A header that gives more
+// was not written by a device.
+inline constexpr std::uint32_t kVirtualMemoryLimit = 128u << 20;
+// The stand-in vertical blank's rate where the file does not give one (a
+// file made before it kept its rate).
+inline constexpr std::uint32_t kVirtualRefreshHz = 60;
+inline constexpr std::uint32_t kVirtualRefreshMaxHz = 1000;
 
 struct VirtualHeader {
   char magic[8] = {};
   std::uint32_t header_bytes = kVirtualHeaderBytes;
-  std::uint32_t memory_bytes = kVirtualMemoryBytes;
+  // Only ever grows: a process that maps the memory maps it again when it
+  // finds more here than it mapped.
+  std::uint32_t memory_bytes = 0;
   std::uint32_t line_length = 0;
   std::uint32_t blank = FB_BLANK_UNBLANK;
   fb_var_screeninfo var{};
@@ -28,6 +40,10 @@ struct VirtualHeader {
   std::uint16_t green[256] = {};
   std::uint16_t blue[256] = {};
   std::uint16_t transp[256] = {};
+  // The refresh rate of the stand-in vertical blank, in Hz, kept in the
+  // file (as a driver keeps it in its timings) so that every process on it
+  // waits for the same blanks; 0 in a file made before it was kept.
+  std::uint32_t refresh_hz = 0;
 };
 static_assert(sizeof(fb_var_screeninfo) == 160);
 
@@ -69,7 +85,8 @@ void note_frame(VirtualLive& live, std::uint32_t top, std::uint32_t bottom);
 void note_shown(VirtualLive& live, bool shown);
 
 // Start-up geometry of a new virtual framebuffer: FBRT_VIRTUAL_MODE as
-// WIDTHxHEIGHTxBITS (bits 8, 16 or 32), else 1280x720x16.
+// WIDTHxHEIGHTxBITS (bits 8, 16 or 32, two pages inside the memory limit),
+// else 1280x720x16.
 struct Geometry {
   std::uint32_t width = 1280;
   std::uint32_t height = 720;
@@ -77,11 +94,30 @@ struct Geometry {
 };
 bool parse_geometry(const char* text, Geometry& g);
 
+// The refresh rate of a new file's stand-in vertical blank: FBRT_VIRTUAL_HZ,
+// a whole number of Hz from 1 to kVirtualRefreshMaxHz.
+bool parse_refresh(const char* text, std::uint32_t& hz);
+
+// The frame period of the file's stand-in vertical blank: its refresh rate,
+// or kVirtualRefreshHz where it gives none it keeps. The blanks are the
+// ticks of that period (platform/ticks.h): on its multiples of
+// CLOCK_MONOTONIC, so that they never drift and every process on the file
+// sees the same ones. FBIO_WAITFORVSYNC waits for the first one after the
+// moment it is asked, and goes on waiting for it when a signal interrupts
+// the wait. Async-signal-safe.
+std::int64_t blank_period_ns(const VirtualHeader& h);
+
 // Reads the header of an open virtual framebuffer file; false (errno set)
-// when the descriptor is not one. It checks the magic and the sizes, not the
-// geometry: the device's requests refuse a geometry that does not fit its
-// memory, and fbshot says how it does not. Async-signal-safe.
+// when the descriptor is not one. It checks the magic and the sizes (no
+// more memory than kVirtualMemoryLimit), not the geometry: the device's
+// requests refuse a geometry that does not fit its memory, and fbshot says
+// how it does not. Async-signal-safe.
 bool read_header(int fd, VirtualHeader& h);
+
+// The size of a file that holds all the memory its header gives.
+inline off_t file_bytes(const VirtualHeader& h) {
+  return static_cast<off_t>(h.header_bytes) + static_cast<off_t>(h.memory_bytes);
+}
 
 // Where the page shown at the pan offset lies in memory whose rows are
 // `line_length` bytes apart: from `begin`, its first pixel, to `end`, the
@@ -95,11 +131,11 @@ struct ShownSpan {
 std::optional<ShownSpan> shown_span(const fb_var_screeninfo& var, std::uint32_t line_length);
 
 // Why opening or mapping a virtual framebuffer file is refused, beyond what
-// open(2) reports; each leaves the file as it is.
+// open(2) and the rule of shared folders (platform/shared_folder.h) report;
+// each leaves the file as it is.
 inline constexpr int kNoDevice = ENOTTY;     // it holds no virtual framebuffer
 inline constexpr int kCutShort = ENODATA;    // it ends before the memory its header gives
 inline constexpr int kNotAFile = ENODEV;     // a directory, FIFO, socket: not a regular file
-inline constexpr int kNotOwner = EPERM;      // the per-user file belongs to another user
 inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header locked
 
 // How long the first open after configure_virtual waits for another process
@@ -110,29 +146,24 @@ inline constexpr int kLocked = EWOULDBLOCK;  // another process kept its header 
 // since is refused, never made anew.
 inline constexpr int kLockWaitMs = 2000;
 
-// Gives a file just made for framebuffer memory its size: with its blocks
-// reserved on the filesystem (Reserve::blocks), or only its length set
-// (Reserve::length, for memory files). Past the file-size limit (ulimit -f)
-// the kernel refuses with EFBIG and also sends SIGXFSZ, whose default action
-// ends the process; the signal is ignored for the call, and its disposition
-// put back exactly, so that the limit is refused like a full filesystem.
-// Returns 0 or the error number.
-enum class Reserve { blocks, length };
-int size_memory_file(int fd, off_t bytes, Reserve how);
-
 }  // namespace fbrt::fbdev
 
 namespace fbrt::fbdev {
 
 // Reads the settings of the virtual framebuffer from the environment:
-// FBRT_VIRTUAL_MODE (start-up geometry of a new file), FBRT_VIRTUAL_REFUSE
+// FBRT_VIRTUAL_MODE (start-up geometry of a new file), FBRT_VIRTUAL_HZ (the
+// refresh rate of a new file's stand-in vertical blank), FBRT_VIRTUAL_REFUSE
 // (1: every geometry request is refused, for fault tests) and
 // FBRT_VIRTUAL_KMS (1: it behaves like the DRM core's fbdev emulation: a
 // fixed geometry and depth, one page, nothing at 8 bits, 16 colour-map
-// entries). Called when the
-// virtual framebuffer is selected, so that the requests themselves read no
-// environment and stay async-signal-safe.
+// entries). Called when the virtual framebuffer is selected, so that the
+// requests themselves read no environment and stay async-signal-safe. A
+// setting it cannot use is said once a process, however often it is read.
 void configure_virtual();
+
+// The size that the header of the file at `path` gives it, for the message
+// about a file shorter than that; 0 when it holds no header.
+off_t size_its_header_gives(const char* path);
 
 // For the fatal-signal path: when the file mapped last is now shorter than
 // the mapping (another process cut it, and the access ended in SIGBUS),

@@ -1,6 +1,6 @@
-// Reading a virtual framebuffer's header and placing its shown page: shared
-// by the device itself and by fbshot, which links nothing else of the
-// library.
+// Reading a virtual framebuffer's header, placing its shown page and taking
+// its frame period: shared by the device itself and by fbshot, which links
+// nothing else of the library.
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ bool read_header(int fd, VirtualHeader& h) {
   if (n < 0) return false;
   if (n != static_cast<ssize_t>(sizeof h) ||
       std::memcmp(h.magic, kVirtualMagic, sizeof h.magic) != 0 ||
-      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes != kVirtualMemoryBytes) {
+      h.header_bytes != kVirtualHeaderBytes || h.memory_bytes > kVirtualMemoryLimit) {
     errno = kNoDevice;
     return false;
   }
@@ -36,6 +36,13 @@ std::optional<ShownSpan> shown_span(const fb_var_screeninfo& var, std::uint32_t 
   const auto end = ((CheckedSize{var.yoffset} + (var.yres - 1)) * line_length + row_end).value();
   if (!begin || !end) return std::nullopt;
   return ShownSpan{*begin, *end};
+}
+
+std::int64_t blank_period_ns(const VirtualHeader& h) {
+  const std::int64_t hz =
+      h.refresh_hz >= 1 && h.refresh_hz <= kVirtualRefreshMaxHz ? h.refresh_hz : kVirtualRefreshHz;
+  // To the nearest nanosecond: 60 Hz is the stand-in display's own period.
+  return (1'000'000'000 + hz / 2) / hz;
 }
 
 namespace {

@@ -4,17 +4,22 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/descriptors.h"
 
 namespace fbrt::notes {
 
+namespace {
+
+constexpr char kPrefix[] = "fbrt: ";
+constexpr std::size_t kStart = sizeof kPrefix - 1;
+
+}  // namespace
+
 void say(const char* format, ...) {
-  // One write for the whole line, so that it stays whole beside another
-  // process's output on the same terminal; a longer note is cut.
-  constexpr char kPrefix[] = "fbrt: ";
+  // A longer note is cut.
   char line[1024] = "fbrt: ";
-  constexpr std::size_t kStart = sizeof kPrefix - 1;
   va_list args;
   va_start(args, format);
   const int n = std::vsnprintf(line + kStart, sizeof line - kStart, format, args);
@@ -25,6 +30,14 @@ void say(const char* format, ...) {
   line[used++] = '\n';
   std::fflush(stderr);
   descriptors::write_all(2, line, used);
+}
+
+void say(const SignalLine& text) {
+  char line[kStart + sizeof(SignalLine) + 1];
+  std::memcpy(line, kPrefix, kStart);
+  std::memcpy(line + kStart, text.data(), text.size());
+  line[kStart + text.size()] = '\n';
+  descriptors::write_all(2, line, kStart + text.size() + 1);
 }
 
 }  // namespace fbrt::notes

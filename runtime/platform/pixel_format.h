@@ -44,6 +44,16 @@ constexpr bool same_format(const PixelFormat& a, const PixelFormat& b) {
   return same_field(a.red, b.red) && same_field(a.green, b.green) && same_field(a.blue, b.blue);
 }
 
+// Whether a component's field lies inside a pixel of `bits` bits, so that
+// its offset and length shift and mask the pixel's value within its word. A
+// field outside (from a device or a file that reports nonsense) is refused
+// wherever pixels are read or made: a reader refuses the pixels, the
+// converter gives the component nothing. A field of length 0 is a
+// component the pixel does not have.
+inline bool field_fits(const fb_bitfield& f, std::uint32_t bits) {
+  return f.length == 0 || (f.offset < bits && f.length <= bits - f.offset);
+}
+
 // The format the library draws in at `bits` bits per pixel (8, 16 or 32).
 inline const PixelFormat& drawn_format(std::uint32_t bits) {
   return bits == 8 ? kIndexed8 : bits == 16 ? kRgb565 : kXrgb8888;

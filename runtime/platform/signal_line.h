@@ -1,12 +1,10 @@
-// One line of text put together and written where only async-signal-safe
-// calls may run (a fatal signal's handler): no C library formatting, no
-// allocation, no locks. What does not fit is cut off.
+// One line of text put together where only async-signal-safe calls may run
+// (a fatal signal's handler, a device request): no C library formatting, no
+// allocation, no locks. What does not fit is cut off. notes::say writes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/descriptors.h"
 
 namespace fbrt {
 
@@ -37,8 +35,9 @@ class SignalLine {
     return add_digits(digits, n);
   }
 
-  // With as many write requests as it takes; false when one fails.
-  bool write_to(int fd) const { return descriptors::write_all(fd, text_, used_); }
+  // The text put together so far, for notes::say, which writes it.
+  const char* data() const { return text_; }
+  std::size_t size() const { return used_; }
 
  private:
   // The digits come least significant first.

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
+
 namespace fbrt::signals {
 
 // A handler for the signals that end the process. For a SIGSEGV or SIGBUS
@@ -82,6 +84,41 @@ class SwitchesHeld {
 
  private:
   sigset_t old_{};
+};
+
+// While one lives, a write past the file-size limit (`ulimit -f`) fails
+// with EFBIG instead of ending the process with SIGXFSZ, whose default
+// action ends it: the limit is then refused like a full filesystem. The
+// disposition goes back exactly as it was (handler, flags and mask), and a
+// SIGXFSZ of the refusal that a thread blocking the signal keeps pending is
+// thrown away first. Defined here, so that the tools that write files
+// without the rest of the library have it too. Async-signal-safe.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    held_ = sigaction(SIGXFSZ, &ignore, &was_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (!held_) return;
+    const int saved = errno;
+    // Setting SIG_IGN again discards a pending SIGXFSZ; the kernel keeps an
+    // ignored signal pending only while it is blocked.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGXFSZ, &was_, nullptr);
+    errno = saved;
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction was_ {};
+  bool held_ = false;
 };
 
 // Starts a thread that takes none of the signals sent to the process: they

@@ -1,6 +1,6 @@
-// Mode switches to arbitrary geometries on the virtual framebuffer (16 MiB
-// of video memory, refusing what does not fit as a driver would), each
-// followed by drawing. Whatever the device accepted or refused, the drawable
+// Mode switches to arbitrary geometries on the virtual framebuffer (its
+// video memory grown as far as 128 MiB, refusing what does not fit as a
+// driver would), each followed by drawing. Whatever the device accepted or refused, the drawable
 // area must lie inside the memory behind framebuf, and drawing must stay
 // there: beyond the mapping the window is inaccessible.
 //

@@ -230,17 +230,19 @@ TEST(Modes, TheScreenRecordIsElevenWordsInOrder) {
 }
 
 TEST(Modes, ARefusedGeometryIsReportedAndDrawingStaysInTheMemory) {
+  // The device's memory holds the two pages of its start-up geometry, which
+  // mode 0x13 asks for; the device refuses the second page all the same.
   VirtualFb fb({.mode = "320x200x8", .refuse = true});
-  const std::string out = output_of([] { intr45(0x101); });
+  const std::string out = output_of([] { intr45(0x13); });
   EXPECT_NE(out.find("Error setting variable information.\n"), std::string::npos);
   EXPECT_EQ(out.find("Failed to mmap."), std::string::npos);
   const auto h = fb.header();
   EXPECT_EQ(h.var.xres, 320u);
   EXPECT_EQ(h.var.yres_virtual, 200u);
   // The library keeps the geometry it asked for.
-  EXPECT_EQ(dseg.scrwidth, 640u);
-  intr41(639, 959, 5);
-  EXPECT_EQ(intr44(639, 959), 5);
+  EXPECT_EQ(dseg.scrheight2, 400u);
+  intr41(319, 399, 5);
+  EXPECT_EQ(intr44(319, 399), 5);
 }
 
 // A device that refuses every geometry and cannot show an emulated screen

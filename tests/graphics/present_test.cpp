@@ -80,6 +80,12 @@ TEST(Conversion, EachSourceDepthToEachDeviceFormat) {
        (0x12u >> 3) << 11 | (0xF0u >> 2) << 5 | 0xA8u >> 3},
       {"8888 to itself keeps the top byte", 4, 0xFF123456, kXrgb8888, 0xFF123456},
       {"8888 to 888", 4, 0x00ABCDEF, bgr888(), 0xEFCDAB},
+      // A field outside the device's pixel gets nothing, by the rule the
+      // snapshot reader refuses it by.
+      {"8888 to a red field past the pixel", 4, 0x00ABCDEF,
+       PixelFormat{4, {40, 8, 0}, {8, 8, 0}, {0, 8, 0}}, 0x00CDEF},
+      {"8888 to a red field that wraps", 4, 0x00ABCDEF,
+       PixelFormat{4, {0xfffffff8, 8, 0}, {8, 8, 0}, {0, 8, 0}}, 0x00CDEF},
   };
   for (const Case& c : cases) {
     Converter conv(1, 1, c.src_bpp, c.dev, 1, 1);

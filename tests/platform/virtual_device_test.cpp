@@ -2,8 +2,6 @@
 // where it is found.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +23,9 @@ using fbrt::test::in_child;
 
 using namespace fbrt::fbdev;
 
-constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
+// A new file holds two pages of its start-up geometry, 1280x720x16.
+constexpr std::uint32_t kMemoryBytes = 1280 * 720 * 2 * 2;
+constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kMemoryBytes;
 
 // A read lock on the header, as any process reading the file may hold; held
 // by this process, it conflicts with the locks a child takes.
@@ -76,7 +76,7 @@ TEST_F(VirtualDevice, StartsAt1280x720x16WithOnePage) {
   fb_fix_screeninfo f{};
   ASSERT_EQ(virtual_ops.get_fix(fd_, f), 0);
   EXPECT_EQ(f.line_length, 2560u);
-  EXPECT_EQ(f.smem_len, 16u << 20);
+  EXPECT_EQ(f.smem_len, kMemoryBytes);
 }
 
 TEST_F(VirtualDevice, ChecksEachGeometryAgainstItsMemory) {
@@ -85,19 +85,23 @@ TEST_F(VirtualDevice, ChecksEachGeometryAgainstItsMemory) {
     bool accepted;
     std::uint32_t line_length;
   };
+  // The memory grows for each larger geometry, up to the limit, and never
+  // shrinks.
   const Case cases[] = {
       {640, 480, 640, 960, 8, true, 640},
       {800, 600, 0, 0, 32, true, 3200},  // virtual size raised to the visible size
       {1024, 768, 2048, 1536, 16, true, 4096},
-      {4096, 4096, 4096, 4096, 8, true, 4096},  // exactly the 16 MiB
-      {4096, 4096, 4096, 4097, 8, false, 0},
-      {1280, 1024, 1280, 2048, 32, true, 5120},  // 10 MiB
-      {2048, 2048, 2048, 4096, 16, true, 4096},  // 16 MiB again
-      {2048, 2048, 2048, 4097, 16, false, 0},
+      {1280, 1024, 1280, 2048, 32, true, 5120},   // 10 MiB
+      {3840, 2160, 3840, 4320, 32, true, 15360},  // both pages of a 4K monitor
+      {4096, 4096, 4096, 8192, 32, true, 16384},  // exactly the 128 MiB
+      {4096, 4096, 4096, 8193, 32, false, 0},
+      {8192, 8192, 8192, 8192, 16, true, 16384},  // 128 MiB again
+      {8192, 8192, 8192, 8193, 16, false, 0},
       {640, 480, 640, 960, 24, false, 0},
       {640, 480, 640, 960, 4, false, 0},
       {0, 480, 0, 960, 8, false, 0},
   };
+  std::uint64_t most = kMemoryBytes;
   for (const Case& c : cases) {
     const fb_var_screeninfo before = var();
     fb_var_screeninfo v = before;
@@ -116,7 +120,16 @@ TEST_F(VirtualDevice, ChecksEachGeometryAgainstItsMemory) {
       EXPECT_EQ(after.yres_virtual, std::max(c.yvirt, c.yres));
       EXPECT_EQ(f.line_length, c.line_length);
       EXPECT_EQ(f.visual, c.bits == 8 ? FB_VISUAL_PSEUDOCOLOR : FB_VISUAL_TRUECOLOR);
-    } else {
+      most = std::max<std::uint64_t>(most, std::uint64_t{c.line_length} * after.yres_virtual);
+    }
+    // The memory the file holds, reserved on its filesystem, as the device
+    // reports it.
+    struct stat st {};
+    ASSERT_EQ(fstat(fd_, &st), 0);
+    EXPECT_EQ(f.smem_len, most) << c.xres << "x" << c.yres << "x" << c.bits;
+    EXPECT_EQ(st.st_size, off_t{kVirtualHeaderBytes} + static_cast<off_t>(most));
+    EXPECT_GE(st.st_blocks * 512, st.st_size);
+    if (!c.accepted) {
       EXPECT_EQ(errno, EINVAL);
       EXPECT_EQ(after.xres, before.xres);
       EXPECT_EQ(after.yres_virtual, before.yres_virtual);
@@ -199,8 +212,8 @@ TEST_F(VirtualDevice, MapsOnlyMemoryThereIsAndSaysWhyNot) {
   };
   const Case cases[] = {
       {kFileBytes, 0, EINVAL},
-      {kFileBytes, kVirtualMemoryBytes + 1, EINVAL},
-      {kFileBytes, kVirtualMemoryBytes, 0},
+      {kFileBytes, kMemoryBytes + 1, EINVAL},
+      {kFileBytes, kMemoryBytes, 0},
       {kVirtualHeaderBytes + 8192, 640 * 480, kCutShort},  // cut after the device was opened
       {kVirtualHeaderBytes + 8192, 8192, 0},
   };
@@ -303,7 +316,12 @@ TEST(VirtualGeometry, Settings) {
                         {"-1x1x8", false, {}},
                         {" 640x480x8", false, {}},
                         {"640x+480x8", false, {}},
-                        {"4096x4096x8", true, {4096, 4096, 8}}};
+                        {"4096x4096x8", true, {4096, 4096, 8}},
+                        // Two pages within the 128 MiB: a 4K monitor at 32 bits, and the
+                        // largest square.
+                        {"3840x2160x32", true, {3840, 2160, 32}},
+                        {"4096x4096x32", true, {4096, 4096, 32}},
+                        {"4096x4097x32", false, {}}};
   for (const Case& c : cases) {
     Geometry g;
     EXPECT_EQ(parse_geometry(c.text, g), c.ok) << c.text;
@@ -380,17 +398,7 @@ TEST(VirtualFile, OnAFullFilesystemANewFileIsRefusedAndLeftEmpty) {
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   constexpr int kCannotMount = 77;
   const int status = in_child([&] {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWNS) != 0) {
-      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kCannotMount;
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("fbrt-full", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-      return kCannotMount;
+    if (!fbrt::test::mount_small_filesystem(dir, "64k")) return kCannotMount;
     Location where;
     std::snprintf(where.path, sizeof where.path, "%s/fb", dir.c_str());
     configure_virtual();

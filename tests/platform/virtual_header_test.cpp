@@ -31,7 +31,9 @@ using fbrt::test::in_child;
 
 using namespace fbrt::fbdev;
 
-constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kVirtualMemoryBytes;
+// A new file holds two pages of its start-up geometry, 1280x720x16.
+constexpr std::uint32_t kMemoryBytes = 1280 * 720 * 2 * 2;
+constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kMemoryBytes;
 
 off_t size_of(const char* path) {
   struct stat st {};
@@ -69,7 +71,7 @@ TEST_F(VirtualHeaderTest, AGeometryThatDoesNotFitItsMemoryIsNeverReported) {
   const Case cases[] = {
       // Shown page at 2^64 + 1 bytes: the presenter's mapping check wrapped.
       {"1x2 at (1, 0xffffffff), line 0xffffffff", 1, 2, 1280, 720, 1, 0xffffffff, 16, 0xffffffff,
-       false, "does not fit the 16777216 bytes"},
+       false, "does not fit the 3686400 bytes"},
       // fbshot took its end for 0 and allocated 2 GiB of rows to read.
       {"1x0x80000002 at y 0x80000000, line 0xffffffff", 1, 0x80000002, 1, 0xffffffff, 0, 0x80000000,
        8, 0xffffffff, false, "does not fit"},
@@ -84,11 +86,11 @@ TEST_F(VirtualHeaderTest, AGeometryThatDoesNotFitItsMemoryIsNeverReported) {
       // Inside the memory, but not a state a driver is ever in.
       {"a page below the virtual screen", 640, 480, 640, 480, 0, 10, 8, 640, false, nullptr},
       {"a line shorter than a virtual row", 640, 480, 1280, 480, 0, 0, 8, 640, false, nullptr},
-      {"a virtual screen one line past the memory", 4096, 4096, 4096, 4097, 0, 0, 8, 4096, false,
+      {"a virtual screen one line past the memory", 1280, 1440, 1280, 1441, 0, 0, 16, 2560, false,
        nullptr},
       // What the device itself leaves.
       {"page 1 of two", 640, 480, 640, 960, 0, 480, 8, 640, true, nullptr},
-      {"all 16 MiB", 4096, 4096, 4096, 4096, 0, 0, 8, 4096, true, nullptr},
+      {"all its memory", 1280, 1440, 1280, 1440, 0, 0, 16, 2560, true, nullptr},
       {"12-bit pixels in two bytes", 640, 480, 640, 480, 0, 0, 12, 1280, true,
        "12 bits per pixel is not supported"},
   };
@@ -272,6 +274,65 @@ TEST(VirtualLimit, ANewDevicePastTheFileSizeLimitIsRefusedAndTheSignalPutBack) {
         << "1: not refused with EFBIG, 2: the file not left empty, 3: the "
            "handler ran, 4: left pending, 5: not put back, 6: not called, 7: no limit, "
         << 128 + SIGXFSZ << ": ended by SIGXFSZ";
+  }
+}
+
+// Under a file-size limit below the header (ulimit -f 0, or 1 KiB) an
+// existing device refuses every request that writes it with EFBIG: nothing
+// of the header is written (the kernel would write the first KiB of it
+// without a word) and no SIGXFSZ ends the process, whose disposition is
+// the default one here. A limit between the header and the memory a larger
+// mode needs refuses only the growth.
+TEST_F(VirtualHeaderTest, AnExistingDeviceUnderTheFileSizeLimitRefusesWhatItCannotWrite) {
+  if (!fbrt::test::forked_children_run()) GTEST_SKIP() << "child processes do not run here";
+  struct Case {
+    rlim_t limit;
+    bool header_refused;
+  };
+  const Case cases[] = {{0, true}, {1024, true}, {off_t{kFileBytes}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    write_header(made_);
+    const int status = in_child([&] {
+      signal(SIGXFSZ, SIG_DFL);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = c.limit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+      const auto refused = [](int r) { return r == -1 && errno == EFBIG; };
+      fb_var_screeninfo v = made_.var;
+      v.yres_virtual = 2 * v.yres;
+      fb_var_screeninfo test = v;
+      test.activate = FB_ACTIVATE_TEST;
+      std::uint16_t r[1] = {0xffff}, g[1] = {0}, b[1] = {0};
+      const fb_cmap one{5, 1, r, g, b, nullptr};
+      fb_var_screeninfo pan = made_.var;
+      const int results[] = {virtual_ops.put_var(fd_, test), virtual_ops.put_var(fd_, v),
+                             virtual_ops.put_cmap(fd_, one), virtual_ops.pan(fd_, pan),
+                             virtual_ops.blank(fd_, FB_BLANK_NORMAL)};
+      for (int i = 0; i < 5; ++i)
+        if (refused(results[i]) != c.header_refused) return 1 + i;
+      // Both pages of 1280x1024 at 32 bits need the file to grow past it.
+      v.xres = v.xres_virtual = 1280;
+      v.yres = 1024;
+      v.yres_virtual = 2048;
+      v.bits_per_pixel = 32;
+      test = v;
+      test.activate = FB_ACTIVATE_TEST;
+      if (!refused(virtual_ops.put_var(fd_, test)) || !refused(virtual_ops.put_var(fd_, v)))
+        return 6;
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "1 to 5: a request that should " << (c.header_refused ? "" : "not ")
+                         << "have been refused, 6: the growth not refused, 10: no limit, "
+                         << 128 + SIGXFSZ << ": ended by SIGXFSZ";
+    VirtualHeader after;
+    ASSERT_TRUE(read_header(fd_, after));
+    if (c.header_refused) {
+      EXPECT_EQ(std::memcmp(&after, &made_, sizeof after), 0);
+    }
+    EXPECT_EQ(after.memory_bytes, made_.memory_bytes);
+    EXPECT_EQ(size_of(where_.path), kFileBytes);
   }
 }
 

@@ -1,6 +1,6 @@
 // What the platform layer writes where the user reads it: the library's notes
-// on standard error and the line a signal handler puts together, and the
-// calls made again when a signal interrupted them.
+// on standard error, also those put together where a signal handler may run,
+// and the calls made again when a signal interrupted them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,10 +17,15 @@ namespace {
 
 using fbrt::SignalLine;
 
+// The text of the line, as the note that writes it puts it between the
+// library's name and the line's end.
 std::string written(const SignalLine& line) {
   fbrt::test::StdoutCapture err(2);
-  EXPECT_TRUE(line.write_to(2));
-  return err.text();
+  fbrt::notes::say(line);
+  const std::string out = err.text();
+  EXPECT_EQ(out.rfind("fbrt: ", 0), 0u) << out;
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+  return out.size() < 7 ? "" : out.substr(6, out.size() - 7);
 }
 
 TEST(SignalLine, NumbersAsTheReportsWriteThem) {
@@ -44,7 +49,7 @@ TEST(SignalLine, NumbersAsTheReportsWriteThem) {
   }
 }
 
-TEST(SignalLine, WhatDoesNotFitIsCutOff) {
+TEST(SignalLine, WhatDoesNotFitIsCutOffAndTheNoteStillEndsItsLine) {
   SignalLine line;
   const std::string a(400, 'a'), b(400, 'b');
   line.add(a.c_str()).add(b.c_str()).add_decimal(7);

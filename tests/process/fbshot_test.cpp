@@ -18,6 +18,10 @@ namespace {
 
 using fbrt::test::PtyProcess;
 
+// Files as the library made them before it sized them from the geometry
+// asked for: 16 MiB of memory, whatever the geometry.
+constexpr std::uint32_t kOldMemoryBytes = 16u << 20;
+
 class FbshotTool : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(temp_.ok()); }
@@ -35,6 +39,7 @@ class FbshotTool : public testing::Test {
     h.var.green = {5, 6, 0};
     h.var.blue = {0, 5, 0};
     h.line_length = line_length;
+    h.memory_bytes = kOldMemoryBytes;
     const std::string path = dir_ + "/fb" + std::to_string(serial_++);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&h), sizeof h);
     EXPECT_EQ(truncate(path.c_str(), bytes), 0);
@@ -55,7 +60,7 @@ class FbshotTool : public testing::Test {
   int serial_ = 0;
 };
 
-constexpr off_t kFull = off_t{fbrt::fbdev::kVirtualHeaderBytes} + fbrt::fbdev::kVirtualMemoryBytes;
+constexpr off_t kFull = off_t{fbrt::fbdev::kVirtualHeaderBytes} + kOldMemoryBytes;
 
 TEST_F(FbshotTool, HelpVersionAndNamesThatLookLikeOptions) {
   const std::string good = file(64, 32, 16, 128, kFull);

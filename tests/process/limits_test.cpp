@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "support/files.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 using fbrt::test::PtyProcess;
 
-constexpr off_t kDeviceBytes =
-    off_t{fbrt::fbdev::kVirtualHeaderBytes} + fbrt::fbdev::kVirtualMemoryBytes;
+// A new file holds two pages of its start-up geometry, 1280x720x16.
+constexpr off_t kDeviceBytes = off_t{fbrt::fbdev::kVirtualHeaderBytes} + 1280 * 720 * 2 * 2;
 
 off_t size_of(const std::string& path) {
   struct stat st {};
@@ -36,7 +37,7 @@ TEST(Limits, AFileSizeLimitRefusesANewVirtualFramebufferAndTheProgramGoesOn) {
       // bits) that is drawn into when no framebuffer can be used.
       {"below the scratch memory", 1000, false,
        "could not be opened (File too large); nothing was shown", 0},
-      {"below the file", 8000, false, "could not be opened (File too large); nothing was shown", 0},
+      {"below the file", 7000, false, "could not be opened (File too large); nothing was shown", 0},
       {"above the file", 40000, false, nullptr, kDeviceBytes},
       {"an existing file", 1000, true, nullptr, kDeviceBytes},
   };
@@ -62,6 +63,44 @@ TEST(Limits, AFileSizeLimitRefusesANewVirtualFramebufferAndTheProgramGoesOn) {
       EXPECT_EQ(p.errors(), "") << c.name;
     }
     EXPECT_EQ(size_of(screen.fb()), c.size_after) << c.name;
+  }
+}
+
+// An existing device under a file-size limit below its header (ulimit -f 0,
+// or 2 blocks: 1 KiB) refuses every change with one line that says why,
+// writes nothing of its header, and the program's mode switch carries on as
+// on a device that refuses: at every depth, never ended by SIGXFSZ.
+TEST(Limits, AnExistingDeviceUnderALimitBelowItsHeaderRefusesEveryChange) {
+  for (const char* mode : {"640x480x8", "640x480x16", "640x480x32"}) {
+    for (const int blocks : {0, 2}) {
+      const std::string name = std::string(mode) + ", ulimit -f " + std::to_string(blocks);
+      const fbrt::test::ScreenFiles screen("limits");
+      const std::string runtime_dir = screen.beside("run");
+      ASSERT_EQ(mkdir(runtime_dir.c_str(), 0700), 0);
+      const std::vector<std::string> env = {screen.env(), "XDG_RUNTIME_DIR=" + runtime_dir,
+                                            std::string("FBRT_VIRTUAL_MODE=") + mode};
+      PtyProcess first({fbrt::test::app("tapp_fb"), "palette"}, env);
+      first.wait();
+      ASSERT_EQ(first.exit_code(), 0) << first.errors();
+      const std::string before =
+          fbrt::test::contents(screen.fb()).substr(0, sizeof(fbrt::fbdev::VirtualHeader));
+      PtyProcess p({"/bin/sh", "-c",
+                    "ulimit -f " + std::to_string(blocks) + " && exec " +
+                        fbrt::test::app_command("tapp_fb") + " palette"},
+                   env);
+      p.wait();
+      EXPECT_EQ(p.exit_code(), 0) << name << ": signal " << p.term_signal() << ": " << p.errors();
+      const std::string said = "fbrt: the virtual framebuffer " + screen.fb() +
+                               " refuses every change (geometry, page, colours, blanking): this "
+                               "process may write no more than " +
+                               std::to_string(blocks * 512) + " bytes of a file (ulimit -f)";
+      const std::size_t at = p.errors().find(said);
+      EXPECT_NE(at, std::string::npos) << name << ": " << p.errors();
+      EXPECT_EQ(p.errors().find(said, at + 1), std::string::npos) << name << ": said twice";
+      const std::string after =
+          fbrt::test::contents(screen.fb()).substr(0, sizeof(fbrt::fbdev::VirtualHeader));
+      EXPECT_TRUE(after == before) << name << ": the header was written";
+    }
   }
 }
 

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/framebuffer_virtual.h"
 #include "support/pty.h"
@@ -86,9 +89,8 @@ TEST_F(VfbFiles, AFileThatLiesIsRefusedWithWhatWasFoundAndLeftAsItIs) {
   };
   const Case cases[] = {
       {"cut to 4096", cut_to(4096),
-       "is a virtual framebuffer file of 4096 bytes, shorter than the 16781312"},
-      {"cut to 32 KiB", cut_to(32768),
-       "of 32768 bytes, shorter than the 16781312 its header gives"},
+       "is a virtual framebuffer file of 4096 bytes, shorter than the 3690496"},
+      {"cut to 32 KiB", cut_to(32768), "of 32768 bytes, shorter than the 3690496 its header gives"},
       {"a geometry larger than its memory",
        [this] {
          make_device();
@@ -203,6 +205,49 @@ TEST_F(VfbFiles, AStrayWriteBelowThePixelsLeavesTheFileUsable) {
   next.wait();
   EXPECT_EQ(next.exit_code(), 0);
   EXPECT_EQ(next.errors(), "");
+}
+
+// Every line the library writes on standard error is a note of its own,
+// said once, with the library's name in front: also when start-up reads the
+// settings again for the per-user file it falls back to.
+TEST_F(VfbFiles, EveryLineOnStandardErrorIsANoteSaidOnce) {
+  const std::string dir = screen_.beside("a-folder");
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string fell_back =
+      "fbrt: The framebuffer " + dir +
+      " could not be opened (Is a directory); the screen was drawn into the virtual framebuffer " +
+      runtime_dir_ + "/fbrt-fb0 instead.";
+  struct Case {
+    const char* setting;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"FBRT_VIRTUAL_MODE=640x480", "fbrt: FBRT_VIRTUAL_MODE=640x480 is not WIDTHxHEIGHTxBITS"},
+      {"FBRT_VIRTUAL_HZ=fast", "fbrt: FBRT_VIRTUAL_HZ=fast is not a refresh rate of 1 to 1000 Hz"},
+  };
+  for (const Case& c : cases) {
+    PtyProcess p({fbrt::test::app("tapp_fb"), "palette"},
+                 {"FRAMEBUFFER=" + dir, "XDG_RUNTIME_DIR=" + runtime_dir_, c.setting});
+    p.wait();
+    EXPECT_EQ(p.exit_code(), 0) << c.setting;
+    std::vector<std::string> lines;
+    std::istringstream in(p.errors());
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_EQ(line.rfind("fbrt: ", 0), 0u) << c.setting << ": " << line;
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << c.setting << ": " << line;
+      lines.push_back(line);
+    }
+    for (const std::string& said : {std::string(c.said), fell_back}) {
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.rfind(said, 0) == 0; }),
+                1)
+          << c.setting << ": " << said << " in\n"
+          << p.errors();
+    }
+    screen_.reset();
+    unlink((runtime_dir_ + "/fbrt-fb0").c_str());
+    unlink((runtime_dir_ + "/fbrt-fb0.last").c_str());
+  }
 }
 
 }  // namespace

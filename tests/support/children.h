@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace fbrt::test {
 
@@ -15,6 +16,12 @@ namespace fbrt::test {
 int in_child(const std::function<int()>& body);
 
 bool forked_children_run();
+
+// In a child (in_child): mounts a tmpfs of `size` ("64k") at `dir` in a
+// mount namespace of the child's own, made in a user namespace where the
+// child may not make one otherwise, for a filesystem that is full soon.
+// False where no such filesystem can be mounted here.
+bool mount_small_filesystem(const std::string& dir, const char* size);
 
 // Whether a thread can be started here: under qemu-user (the cross builds)
 // a program that starts one crashes or hangs on some hosts, so tests of the

@@ -154,6 +154,12 @@ void PtyProcess::reap() {
   done_ = true;
 }
 
+Finished run_to_end(std::vector<std::string> argv, std::vector<std::string> env) {
+  PtyProcess p(std::move(argv), std::move(env));
+  p.wait();
+  return {p.exit_code(), p.term_signal(), p.output(), p.errors()};
+}
+
 int kill_group_and_collect(pid_t leader) {
   kill(-leader, SIGKILL);
   int status = -1;

@@ -105,6 +105,15 @@ class PtyProcess {
   struct termios before_ {};
 };
 
+// A program run to its end on a pseudo-terminal, as a PtyProcess runs it:
+// how it ended and what it wrote, for helpers that hand that on.
+struct Finished {
+  int exit_code = -1;  // or -1 when it was ended by a signal
+  int term_signal = 0;
+  std::string output, errors;
+};
+Finished run_to_end(std::vector<std::string> argv, std::vector<std::string> env = {});
+
 // Kills the process group that `leader` leads and collects the leader, a
 // child of this process; returns its raw wait status, or -1. The leader must
 // not have been collected before: until then its number, which is also its

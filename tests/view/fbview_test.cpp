@@ -6,6 +6,7 @@
 // fit it several times over and for pictures larger than any window. Every
 // wait is for a picture or a title, with a bound.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,8 +62,9 @@ Image sampled(const Image& in, std::uint32_t width, std::uint32_t height) {
 }
 
 // A virtual framebuffer file as the library lays it out, written directly:
-// two pages of the geometry (or one, where two do not fit its memory), the
-// page shown at `yoffset`.
+// two pages of the geometry (or one, as a kept last picture has, or where
+// two would pass the memory a file may hold), the page shown at `yoffset`,
+// and memory of just those pages.
 struct Picture {
   std::uint32_t width, height, bits;
   std::uint32_t yoffset = 0;
@@ -105,7 +107,8 @@ void write_file(const std::string& path, const Picture& p) {
   // Made beside it and renamed into place, so fbview never reads half a
   // file; it would show the whole one a frame later all the same.
   const std::string part = path + ".part";
-  std::vector<char> file(fbrt::fbdev::kVirtualHeaderBytes + fbrt::fbdev::kVirtualMemoryBytes);
+  h.memory_bytes = static_cast<std::uint32_t>(p.pixels.size());
+  std::vector<char> file(fbrt::fbdev::kVirtualHeaderBytes + p.pixels.size());
   std::memcpy(file.data(), &h, sizeof h);
   std::memcpy(file.data() + fbrt::fbdev::kVirtualHeaderBytes, p.pixels.data(), p.pixels.size());
   fbrt::test::put(part, std::string(file.begin(), file.end()));
@@ -232,14 +235,41 @@ TEST_F(Fbview, WaitsForTheFileFollowsPagesAndPaletteAndKeepsTheLastPicture) {
   EXPECT_TRUE(shows(recoloured));
   // A last picture kept beside the file stands for it until it goes.
   const std::string last = fb + ".last";
-  Picture kept = patterned(100, 60, 16, 5);
-  write_file(last, kept);
-  ASSERT_EQ(truncate(last.c_str(), fbrt::fbdev::kVirtualHeaderBytes + 100 * 60 * 2 * 2), 0);
+  write_file(last, patterned(100, 60, 16, 5, 1));
   EXPECT_TRUE(shows(fbshot(last, 2), "(ended: its last picture)"));
   ASSERT_EQ(unlink(last.c_str()), 0);
   EXPECT_TRUE(shows(recoloured));
   ASSERT_EQ(unlink(fb.c_str()), 0);
   EXPECT_TRUE(shows(recoloured, "(gone: the last picture)"));
+}
+
+// A link or another user's file in a folder that other users may write
+// into (the other user is uid 65534, which the test, as root, gives them)
+// is refused at once, not shown nor waited for.
+TEST_F(Fbview, RefusesALinkOrAnotherUsersFileInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string dir = temp_ / "shared";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  const std::string theirs = temp_ / "theirs";
+  write_file(theirs, patterned(64, 48, 16, 7));
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  const std::string link = dir + "/link", planted = dir + "/planted";
+  ASSERT_EQ(symlink(theirs.c_str(), link.c_str()), 0);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  write_file(planted, patterned(64, 48, 16, 8));
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {link, "is a symbolic link in a folder that other users may write into"},
+      {planted, "belongs to user 65534, not to this user, in a folder"},
+  };
+  for (const auto& [source, said] : cases) {
+    auto view = fbview({"--scale", "2", source});
+    view.wait(kBound);
+    EXPECT_EQ(view.exit_code(), 1) << source << ": " << view.errors();
+    EXPECT_NE(view.errors().find("fbview: " + source + ": " + said), std::string::npos)
+        << view.errors();
+  }
 }
 
 TEST_F(Fbview, ShowsAPictureInLessAddressSpaceThanTheLibraryReserves) {

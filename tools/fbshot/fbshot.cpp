@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <linux/vt.h>
-#include <png.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -19,26 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/checked_size.h"
 #include "platform/framebuffer_snapshot.h"
+#include "png_file.h"
 
 namespace {
 
 using fbrt::fbdev::Snapshot;
-
-bool write_png(const char* path, std::uint32_t width, std::uint32_t height,
-               const std::vector<std::uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "fbshot: %s: %s\n", path, image.message);
-    return false;
-  }
-  return true;
-}
 
 constexpr const char* kUsage =
     "usage: fbshot [--last] [SOURCE] OUT.png\n"
@@ -160,7 +145,7 @@ int run(int argc, char** argv) {
   }
   std::vector<std::uint8_t> rgb;
   fbrt::fbdev::to_rgb(shot, rgb);
-  return write_png(out, shot.var.xres, shot.var.yres, rgb) ? 0 : 1;
+  return fbshot::write_png(out, shot.var.xres, shot.var.yres, rgb) ? 0 : 1;
 }
 
 }  // namespace

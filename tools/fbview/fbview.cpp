@@ -19,6 +19,7 @@
 #include "display/convert.h"
 #include "platform/framebuffer_snapshot.h"
 #include "platform/pixel_format.h"
+#include "platform/shared_folder.h"
 #include "window_size.h"
 
 namespace {
@@ -103,11 +104,13 @@ int parse(int argc, char** argv, Options& o, bool& done) {
 
 // What a failed read means: a source that is not there yet (or is being
 // made, or was removed) is waited for; one that can never hold a picture is
-// refused.
+// refused, as is a link or another user's file in a folder that other
+// users may write into.
 bool worth_waiting_for(const fbrt::fbdev::Location& where) {
   if (where.too_long) return false;
   struct stat st {};
-  if (stat(where.path, &st) != 0) return errno == ENOENT;
+  if (fbrt::shared_folder::look(where.path, fbrt::fbdev::guard_of(where), st) != 0)
+    return errno == ENOENT;
   return S_ISREG(st.st_mode);
 }
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_format.h"
+
 namespace fbvnc {
 
 namespace {
 
 // A component of `length` bits at `offset`, widened to 8 bits by repeating
-// its top bits below it (31 of 5 bits becomes 255), as fbshot does.
-std::uint32_t widen(std::uint32_t pixel, const fb_bitfield& f) {
-  if (f.length == 0) return 0;
+// its top bits below it (31 of 5 bits becomes 255), as fbshot does; none
+// for a field that does not fit the pixel, which would shift past it.
+std::uint32_t widen(std::uint32_t pixel, const fb_bitfield& f, std::uint32_t pixel_bits) {
+  if (f.length == 0 || !fbrt::field_fits(f, pixel_bits)) return 0;
   const std::uint32_t length = std::min<std::uint32_t>(f.length, 8);
   const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
   std::uint32_t out = 0, bits = 0;
@@ -47,7 +50,9 @@ void convert_row(const std::uint8_t* row, const fb_var_screeninfo& var, const Co
   for (std::uint32_t x = 0; x < width; ++x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + std::size_t{x} * bytes, std::min<std::uint32_t>(bytes, 4));
-    out[x] = widen(pixel, var.red) << 16 | widen(pixel, var.green) << 8 | widen(pixel, var.blue);
+    const std::uint32_t bits = std::min<std::uint32_t>(var.bits_per_pixel, 32);
+    out[x] = widen(pixel, var.red, bits) << 16 | widen(pixel, var.green, bits) << 8 |
+             widen(pixel, var.blue, bits);
   }
 }
 

@@ -67,6 +67,15 @@ TEST(Picture, SourcePixelsBecomeTheirColours) {
   v.blue = {16, 8, 0};
   fbvnc::convert_row(reinterpret_cast<const std::uint8_t*>(xrgb), v, map, out);
   EXPECT_EQ(out[0], 0x563412u);
+  // A field that does not fit the pixel gives its component nothing, by
+  // the rule the snapshot reader refuses it by, instead of shifting past it.
+  v.blue = {0, 8, 0};
+  for (const fb_bitfield outside :
+       {fb_bitfield{40, 8, 0}, fb_bitfield{0, 0xffffffff, 0}, fb_bitfield{0xfffffff8, 8, 0}}) {
+    v.red = outside;
+    fbvnc::convert_row(reinterpret_cast<const std::uint8_t*>(xrgb), v, map, out);
+    EXPECT_EQ(out[0], 0x003456u) << outside.offset << "+" << outside.length;
+  }
 }
 
 }  // namespace
