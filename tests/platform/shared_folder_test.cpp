@@ -25,7 +25,10 @@ class SharedFolder : public testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   }
   std::string folder(mode_t mode, uid_t owner) {
-    const std::string dir = temp_ / ("d" + std::to_string(serial_++));
+    // Built in two steps: GCC 12 warns falsely (-Wrestrict) of "d" + to_string.
+    std::string name = "d";
+    name += std::to_string(serial_++);
+    const std::string dir = temp_ / name;
     EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
     EXPECT_EQ(chmod(dir.c_str(), mode), 0);
     EXPECT_EQ(chown(dir.c_str(), owner, owner), 0);
