@@ -271,4 +271,22 @@ TEST(Fbvnc, WatchServesAFileViewOnly) {
   EXPECT_EQ(s.end(), 0);
 }
 
+// A watched source in a folder that other users may write into: a link
+// there, which another user may have put, is refused at once and never
+// followed.
+TEST(Fbvnc, WatchRefusesALinkInASharedFolder) {
+  const fbrt::test::TempDir dir;
+  const std::string shared = dir.path() + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string target = dir.path() + "/theirs";
+  std::ofstream(target) << "a file the link points to";
+  const std::string link = shared + "/fb0";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  Served s({"--watch", link});
+  EXPECT_EQ(s.end(), 1);
+  EXPECT_NE(s.process().errors().find(link + " is a symbolic link"), std::string::npos)
+      << s.process().errors();
+}
+
 }  // namespace

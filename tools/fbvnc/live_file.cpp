@@ -31,8 +31,9 @@ bool same_file(const std::string& path, dev_t dev, ino_t ino) {
 
 // The file at `path` holds a whole device: a header, and all the memory it
 // gives. Its identity goes to `st`.
-bool holds_device(const std::string& path, struct stat& st) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+bool holds_device(const std::string& path, fbrt::shared_folder::Guard guard, struct stat& st) {
+  const int fd = fbrt::shared_folder::open(path.c_str(),
+                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, guard);
   if (fd < 0) return false;
   VirtualHeader h;
   const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -49,7 +50,8 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-LiveFile::LiveFile(std::string path, int every_ms) : path_(std::move(path)), every_ms_(every_ms) {
+LiveFile::LiveFile(std::string path, int every_ms, fbrt::shared_folder::Guard guard)
+    : path_(std::move(path)), every_ms_(every_ms), guard_(guard) {
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   stop_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // The thread takes no signals: the event loop does.
@@ -112,7 +114,7 @@ void LiveFile::watch() {
                       IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB);
   for (;;) {
     struct stat st {};
-    while (!holds_device(path_, st)) {
+    while (!holds_device(path_, guard_, st)) {
       // Any change in the folder may be the file's; without inotify, or
       // when a fixed rate was asked for anyway, the loop looks again.
       if (folder >= 0 && every_ms_ == 0) {
@@ -123,7 +125,8 @@ void LiveFile::watch() {
         return;
       }
     }
-    const int fd = open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        fbrt::shared_folder::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC, 0, guard_);
     void* page =
         fd < 0 ? MAP_FAILED
                : mmap(nullptr, fbrt::fbdev::kVirtualHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
@@ -152,7 +155,8 @@ void LiveFile::watch() {
 bool LiveFile::reopen(std::string& why) {
   if (fd_ >= 0 && same_file(path_, dev_, ino_)) return true;
   if (fd_ >= 0) close(fd_);
-  fd_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = fbrt::shared_folder::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0,
+                                  guard_);
   struct stat st {};
   if (fd_ < 0 || fstat(fd_, &st) != 0) return why = std::strerror(errno), false;
   if (!S_ISREG(st.st_mode)) return why = "not a regular file", false;

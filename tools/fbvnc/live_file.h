@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "platform/shared_folder.h"
 
 namespace fbvnc {
 
@@ -25,7 +26,10 @@ class LiveFile {
   // on the frame count. With `every_ms` above 0 it also wakes the loop that
   // often without a frame, for writers that draw into the file without a
   // presenter. The thread ends with the object.
-  LiveFile(std::string path, int every_ms);
+  // The file is opened under the rule of shared folders (`guard`): there no
+  // link is followed and no other user's file is read.
+  LiveFile(std::string path, int every_ms,
+           fbrt::shared_folder::Guard guard = fbrt::shared_folder::Guard::where_shared);
   ~LiveFile();
   LiveFile(const LiveFile&) = delete;
   LiveFile& operator=(const LiveFile&) = delete;
@@ -53,6 +57,7 @@ class LiveFile {
 
   std::string path_;
   int every_ms_;
+  fbrt::shared_folder::Guard guard_;
   int wake_ = -1;
   int fd_ = -1;
   dev_t dev_ = 0;

@@ -14,12 +14,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "connections.h"
 #include "live_file.h"
 #include "picture.h"
 #include "platform/framebuffer_snapshot.h"
+#include "platform/shared_folder.h"
 #include "serving.h"
 #include "vnc_server.h"
 
@@ -52,7 +54,7 @@ class Watch {
       const itimerspec every{{0, kCompareMs * 1'000'000L}, {0, 1}};
       timerfd_settime(wake, 0, &every, nullptr);
     } else {
-      file = std::make_unique<LiveFile>(where_.path, kCompareMs);
+      file = std::make_unique<LiveFile>(where_.path, kCompareMs, fbrt::fbdev::guard_of(where_));
       wake = file->wake_fd();
     }
     for (;;) {
@@ -152,6 +154,18 @@ int serve_watched(const Options& o, const Serving& s) {
   }
   if (where.too_long)
     return std::fprintf(stderr, "fbvnc: %s: the path is too long\n", o.source.c_str()), 1;
+  // A source not there yet is waited for; a link or another user's file in
+  // a folder that other users may write into is refused at once.
+  struct stat st {};
+  const fbrt::shared_folder::Guard guard = fbrt::fbdev::guard_of(where);
+  const bool found = fbrt::shared_folder::look(where.path, guard, st) == 0;
+  const int err = !found ? errno : S_ISLNK(st.st_mode) ? fbrt::shared_folder::kLink : 0;
+  if (err != 0 && err != ENOENT) {
+    char why[320];
+    if (!fbrt::shared_folder::say_refused(where.path, err, guard, why, sizeof why))
+      std::snprintf(why, sizeof why, "cannot be read (%s)", std::strerror(err));
+    return std::fprintf(stderr, "fbvnc: %s %s\n", where.path, why), 1;
+  }
   Watch w(o, s, where);
   return w.run();
 }
