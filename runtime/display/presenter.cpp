@@ -123,31 +123,55 @@ void sleep_until_woken(State& s, std::int64_t deadline_ns) {
   ticks::wait(s.wake_word, seen, deadline_ns);
 }
 
-// Whether the display's vertical blank paces the frames: a display
-// without one answers at once, or fails.
-bool real_vblank(display::Scanout& out) {
-  for (int i = 0; i < 3; ++i) {
-    const std::int64_t t0 = ticks::now_ns();
-    if (!out.wait_vblank()) return false;
-    const std::int64_t took = ticks::now_ns() - t0;
-    if (took < kVblankMinNs || took > kVblankMaxNs) return false;
+// Whether the display's vertical blank paces the frames, found while the
+// frames go out: a display without one answers at once, or fails, or
+// takes far longer than a frame. The frames wait for it from the first on,
+// and the time from one wait's end to the next one's decides (a frame
+// that took longer than a blank's period makes that two periods, which
+// still is a display's).
+class Rhythm {
+ public:
+  // Waits for the display's next frame: its vertical blank, or the next
+  // sixtieth of a second on the stand-in's deadlines. A request that cannot
+  // wait cuts the stand-in's wait short.
+  void wait(State& s) {
+    if (vblank_) {
+      const bool ok = s.job.out->wait_vblank();
+      const std::int64_t now = ticks::now_ns();
+      learn(s, ok, now - last_);
+      last_ = now;
+      if (vblank_) return;
+    }
+    const std::int64_t deadline = ticks::next_tick(ticks::now_ns(), ticks::kStandInPeriodNs);
+    while (!s.req.urgent.exchange(false) && !s.req.quit.load() && ticks::now_ns() < deadline)
+      sleep_until_woken(s, deadline);
   }
-  return true;
-}
 
-// Waits for the display's `frames`-th next frame: its vertical blank, or a
-// sixtieth of a second on the stand-in's deadlines. A request that cannot
-// wait cuts the wait short.
-void wait_next_frame(State& s, bool vblank, unsigned frames) {
-  if (vblank) {
-    for (unsigned i = 0; i < frames && !s.req.urgent.load(); ++i) s.job.out->wait_vblank();
-    s.req.urgent.store(false);
-    return;
+ private:
+  static constexpr int kTimedWaits = 3;
+  void learn(State& s, bool ok, std::int64_t took) {
+    if (decided_) {
+      if (!ok) vblank_ = false;
+    } else if (!ok || (waits_ > 0 && (took < kVblankMinNs || took > kVblankMaxNs))) {
+      vblank_ = false;
+      decided_ = true;
+    } else if (++waits_ > kTimedWaits) {
+      decided_ = true;
+    }
+    s.vblank.store(decided_ && vblank_);
   }
-  const std::int64_t deadline = ticks::next_tick(ticks::now_ns(), ticks::kStandInPeriodNs) +
-                                std::int64_t{frames - 1} * ticks::kStandInPeriodNs;
-  while (!s.req.urgent.exchange(false) && !s.req.quit.load() && ticks::now_ns() < deadline)
-    sleep_until_woken(s, deadline);
+  bool vblank_ = true;
+  bool decided_ = false;
+  int waits_ = 0;
+  std::int64_t last_ = 0;  // when the last wait ended
+};
+
+// Waits for the display's `frames`-th next frame.
+void wait_next_frame(State& s, Rhythm& rhythm, unsigned frames) {
+  for (unsigned i = 0; i < frames; ++i) {
+    rhythm.wait(s);
+    if (s.req.urgent.exchange(false) || s.req.quit.load()) return;
+  }
 }
 
 std::int64_t full_compare_period_ns() {
@@ -156,7 +180,7 @@ std::int64_t full_compare_period_ns() {
 }
 
 // Waits for the moment of the next frame, `frames` frames on.
-void wait_for_frame(State& s, bool vblank, Rest rest, unsigned frames, std::int64_t next_full) {
+void wait_for_frame(State& s, Rhythm& rhythm, Rest rest, unsigned frames, std::int64_t next_full) {
   if (s.halted.load() != presenting) {
     // Nothing is shown; a wait for the retrace still keeps the display's
     // pace, on the stand-in's deadlines.
@@ -179,7 +203,7 @@ void wait_for_frame(State& s, bool vblank, Rest rest, unsigned frames, std::int6
     frames = 1;
   }
   // A wait for the retrace is served at the display's very next frame.
-  wait_next_frame(s, vblank, s.req.paced.load() ? 1 : frames);
+  wait_next_frame(s, rhythm, s.req.paced.load() ? 1 : frames);
 }
 
 // A change of the registers: the count odd while it lasts. The fence keeps
@@ -310,7 +334,7 @@ Rest next_rest(State& s, Rest rest, bool quiet) {
 void* run(void* arg) {
   State& s = *static_cast<State*>(arg);
   Job& j = s.job;
-  bool vblank = false;
+  Rhythm rhythm;
   bool everything = true;
   Rest rest = Rest::awake;
   unsigned vain = 0;  // frames in a row whose records came to nothing
@@ -318,12 +342,9 @@ void* run(void* arg) {
   j.clear_frames = j.out->frames();
   std::int64_t next_full = -1;
   for (std::uint64_t n = 0;; ++n) {
-    // The first frame goes out at once; the display's rate is found after it.
-    if (n == 1) {
-      vblank = real_vblank(*j.out);
-      s.vblank.store(vblank);
-    }
-    if (n > 0) wait_for_frame(s, vblank, rest, frames_between(vain), next_full);
+    // The first frame goes out at once; the display's rate is found as the
+    // next ones wait for it.
+    if (n > 0) wait_for_frame(s, rhythm, rest, frames_between(vain), next_full);
     // Counted before the requests are taken: a wait asked for after the
     // count is served by a frame that takes it.
     const std::uint32_t generation = s.req.started.fetch_add(1) + 1;
