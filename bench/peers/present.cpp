@@ -36,6 +36,18 @@ struct Frame {
   std::vector<std::uint8_t> bytes;
 };
 
+// The registers of presentation_register as the colour map holds them.
+fbrt::present::Palette presentation_palette() {
+  fbrt::present::Palette pal;
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t c = presentation_register(i);
+    pal.red[i] = static_cast<std::uint16_t>((c >> 16) * 257);
+    pal.green[i] = static_cast<std::uint16_t>((c >> 8 & 255) * 257);
+    pal.blue[i] = static_cast<std::uint16_t>((c & 255) * 257);
+  }
+  return pal;
+}
+
 }  // namespace
 
 std::string name_of(const Presentation& p) {
@@ -99,14 +111,7 @@ Contender fbrt_presenting(const Presentation& p) {
                static_cast<std::uint32_t>(pr.display_width),
                static_cast<std::uint32_t>(pr.display_height)),
           page(presentation_page(pr).data()) {
-      fbrt::present::Palette pal;
-      for (int i = 0; i < 256; ++i) {
-        const std::uint32_t c = presentation_register(i);
-        pal.red[i] = static_cast<std::uint16_t>((c >> 16) * 257);
-        pal.green[i] = static_cast<std::uint16_t>((c >> 8 & 255) * 257);
-        pal.blue[i] = static_cast<std::uint16_t>((c & 255) * 257);
-      }
-      conv.set_palette(pal);
+      conv.set_palette(presentation_palette());
     }
     Frame frame;
     fbrt::present::Converter conv;
@@ -140,14 +145,7 @@ Contender fbrt_presenter_frame(const Presentation& p) {
                  static_cast<std::uint32_t>(pr.source_bits / 8), device_format(pr.device_bits),
                  static_cast<std::uint32_t>(pr.display_width),
                  static_cast<std::uint32_t>(pr.display_height), 1);
-      fbrt::present::Palette pal;
-      for (int i = 0; i < 256; ++i) {
-        const std::uint32_t c = presentation_register(i);
-        pal.red[i] = static_cast<std::uint16_t>((c >> 16) * 257);
-        pal.green[i] = static_cast<std::uint16_t>((c >> 8 & 255) * 257);
-        pal.blue[i] = static_cast<std::uint16_t>((c & 255) * 257);
-      }
-      pass.set_palette(pal);
+      pass.set_palette(presentation_palette());
     }
     void run(const std::vector<std::uint8_t>& from) {
       pass.run(from.data(), fbrt::present::FramePass::Look::changed, {}, frame.bytes.data(),
