@@ -519,6 +519,17 @@ template <std::size_t N, class Pixel, Converter::Scale S>
 // the ones of constant shifts. Indices are as wide as a pointer: the
 // vectoriser cannot prove that a 32-bit index times the pixel size does not
 // wrap.
+// GCC permutes vectors by a mask known only when the code runs
+// (__builtin_shuffle); Clang has no such builtin, and gathers one pixel at
+// a time.
+#if defined(__GNUC__) && !defined(__clang__)
+constexpr bool kVariableShuffles = true;
+#define FBRT_SHUFFLE(v, mask) __builtin_shuffle(v, mask)
+#else
+constexpr bool kVariableShuffles = false;
+#define FBRT_SHUFFLE(v, mask) (v)
+#endif
+
 using EightWords = std::uint32_t __attribute__((vector_size(32)));
 using EightHalves = std::uint16_t __attribute__((vector_size(16)));
 
@@ -529,7 +540,7 @@ using EightHalves = std::uint16_t __attribute__((vector_size(16)));
 template <std::size_t Bytes, bool Permutes>
 [[gnu::always_inline]] inline void Converter::gather(const Converter& c, const std::uint8_t* src,
                                                      std::uint8_t* spare, std::size_t width) {
-  if constexpr (Permutes && (Bytes == 4 || Bytes == 2)) {
+  if constexpr (Permutes && kVariableShuffles && (Bytes == 4 || Bytes == 2)) {
     if (!c.runs_.empty()) {
       using Eight = std::conditional_t<Bytes == 4, EightWords, EightHalves>;
       std::uint8_t* out = spare;
@@ -540,7 +551,7 @@ template <std::size_t Bytes, bool Permutes>
           std::memcpy(&lanes, r.lanes, sizeof lanes);
         else
           std::memcpy(&lanes, r.half_lanes, sizeof lanes);
-        const Eight picked = __builtin_shuffle(v, lanes);
+        const Eight picked = FBRT_SHUFFLE(v, lanes);
         std::memcpy(out, &picked, sizeof picked);
         out += Bytes * std::size_t{r.count};
       }
