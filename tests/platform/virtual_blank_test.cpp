@@ -17,6 +17,7 @@
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 #include "platform/ticks.h"
+#include "support/children.h"
 #include "support/files.h"
 
 namespace {
@@ -141,6 +142,9 @@ std::atomic<int> interruptions{0};
 void count_interruption(int) { interruptions.fetch_add(1); }
 
 TEST_F(VirtualBlankDevice, ASignalDuringTheWaitGoesOnWaitingForTheSameBlank) {
+  // The signals come from a thread, which the cross builds' emulator
+  // cannot start on every host.
+  if (!fbrt::test::threads_run()) GTEST_SKIP() << "threads do not run here";
   make("4");
   const std::int64_t period = blank_period_ns(header_);
   // A handler without SA_RESTART: the sleep returns EINTR at each signal.
