@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framebuffer_virtual.h"
+#include "presenter_probe.h"
 #include "support/files.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
@@ -69,9 +70,13 @@ TEST(Limits, AFileSizeLimitRefusesANewVirtualFramebufferAndTheProgramGoesOn) {
 // An existing device under a file-size limit below its header (ulimit -f 0,
 // or 2 blocks: 1 KiB) refuses every change with one line that says why,
 // writes nothing of its header, and the program's mode switch carries on as
-// on a device that refuses: at every depth, never ended by SIGXFSZ.
+// on a device that refuses: at every depth, never ended by SIGXFSZ. On a
+// device of 16 or 32 bits the program's 8-bit mode is emulated, which takes
+// the presenter's thread: an emulator that runs no threads tries the 8-bit
+// device alone.
 TEST(Limits, AnExistingDeviceUnderALimitBelowItsHeaderRefusesEveryChange) {
   for (const char* mode : {"640x480x8", "640x480x16", "640x480x32"}) {
+    if (std::string(mode) != "640x480x8" && !fbrt::test::presenter_runs()) continue;
     for (const int blocks : {0, 2}) {
       const std::string name = std::string(mode) + ", ulimit -f " + std::to_string(blocks);
       const fbrt::test::ScreenFiles screen("limits");
