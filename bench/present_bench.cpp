@@ -96,6 +96,27 @@ void memset_of_rows(benchmark::State& state, std::uint32_t w, std::uint32_t h,
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.picture_bytes()));
 }
 
+// The least a scaled-down frame can read: one load from each cache line of
+// the source rows that are shown, nothing converted or written. Below 1x the
+// source rows are longer than the display's, so these loads alone can cost
+// more than the memset of the rows written.
+void source_lines_read(benchmark::State& state, std::uint32_t w, std::uint32_t h,
+                       std::uint32_t source_bits, std::uint32_t bits) {
+  Setup s(bits, w, h, source_bits);
+  const std::uint32_t shown = s.conv.placement().height;
+  const std::size_t row = std::size_t{w} * source_bits / 8;
+  constexpr std::size_t kLine = 64;
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    for (std::uint32_t y = 0; y < shown; ++y) {
+      const std::uint8_t* from = s.copy.data() + std::size_t{y} * h / shown * row;
+      for (std::size_t x = 0; x < row; x += kLine) sum += from[x];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.picture_bytes()));
+}
+
 void memcpy_of_whole_frame(benchmark::State& state, std::uint32_t bits) {
   Setup s(bits);
   std::vector<std::uint8_t> from(s.picture_bytes(), 1);
@@ -147,6 +168,19 @@ FBRT_PRESENT_CASE(present_32_to_24_x1, 1024, 768, 32, 24);
 // Below 1x: 2560x1440 at 3/4.
 FBRT_PRESENT_CASE(present_32_to_16_down, 2560, 1440, 32, 16);
 FBRT_PRESENT_CASE(present_16_to_32_down, 2560, 1440, 16, 32);
+// What the two above must read at the least, against the same memset.
+void present_32_to_16_down_reads(benchmark::State& s) { source_lines_read(s, 2560, 1440, 32, 16); }
+void present_32_to_16_down_reads_baseline(benchmark::State& s) {
+  memset_of_rows(s, 2560, 1440, 32, 16);
+}
+void present_16_to_32_down_reads(benchmark::State& s) { source_lines_read(s, 2560, 1440, 16, 32); }
+void present_16_to_32_down_reads_baseline(benchmark::State& s) {
+  memset_of_rows(s, 2560, 1440, 16, 32);
+}
+BENCHMARK(present_32_to_16_down_reads);
+BENCHMARK(present_32_to_16_down_reads_baseline);
+BENCHMARK(present_16_to_32_down_reads);
+BENCHMARK(present_16_to_32_down_reads_baseline);
 // The palette at 5x, the smallest of the clock's modes.
 FBRT_PRESENT_CASE(present_8_to_16_x5, 320, 200, 8, 16);
 #undef FBRT_PRESENT_CASE
