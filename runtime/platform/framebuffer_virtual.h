@@ -68,6 +68,12 @@ struct VirtualLive {
   // at everything.
   std::atomic<std::uint32_t> top{0};
   std::atomic<std::uint32_t> bottom{0};
+  // The count of the frame whose rows `top` and `bottom` hold: 0 while they
+  // are rewritten, set after them and before `frames` moves on to it. The
+  // rows are a frame's only while this matches the count read with them
+  // (a sequence lock): without it a watcher could take the next frame's
+  // rows for the one it counted, and never read the rows of that one.
+  std::atomic<std::uint32_t> rows_of{0};
 };
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 static_assert(sizeof(VirtualHeader) <= kVirtualLiveOffset);
@@ -79,8 +85,20 @@ static_assert(kVirtualLiveOffset + sizeof(VirtualLive) <= kVirtualHeaderBytes);
 inline VirtualLive& live_of(void* header) {
   return *reinterpret_cast<VirtualLive*>(static_cast<char*>(header) + kVirtualLiveOffset);
 }
-// A frame changed display rows [top, bottom): watchers are woken.
+// A frame changed display rows [top, bottom): watchers are woken. Called
+// by the one process that presents into the file.
 void note_frame(VirtualLive& live, std::uint32_t top, std::uint32_t bottom);
+
+// What a watcher that last looked at count `seen` has to read again: the
+// rows [top, bottom) when exactly one frame came since and its rows were
+// read whole (`one_frame`), else every row. `frames` is the count to look
+// at next time.
+struct FrameRows {
+  std::uint32_t frames = 0;
+  bool one_frame = false;
+  std::uint32_t top = 0, bottom = 0;
+};
+FrameRows rows_since(const VirtualLive& live, std::uint32_t seen);
 // The display became a program's picture (true) or the console's (false).
 void note_shown(VirtualLive& live, bool shown);
 

@@ -56,9 +56,27 @@ void wake_watchers(VirtualLive& live) {
 }  // namespace
 
 void note_frame(VirtualLive& live, std::uint32_t top, std::uint32_t bottom) {
+  // Count 0 is the mark of rows being written: a frame that the count's
+  // wrap numbers 0 leaves it, and is read whole.
+  const std::uint32_t next = live.frames.load(std::memory_order_relaxed) + 1;
+  live.rows_of.store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
   live.top.store(top, std::memory_order_relaxed);
   live.bottom.store(bottom, std::memory_order_relaxed);
+  live.rows_of.store(next, std::memory_order_release);
   wake_watchers(live);
+}
+
+FrameRows rows_since(const VirtualLive& live, std::uint32_t seen) {
+  FrameRows r;
+  r.frames = live.frames.load(std::memory_order_acquire);
+  const std::uint32_t of = live.rows_of.load(std::memory_order_acquire);
+  r.top = live.top.load(std::memory_order_relaxed);
+  r.bottom = live.bottom.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const bool whole = live.rows_of.load(std::memory_order_relaxed) == of;
+  r.one_frame = whole && of != 0 && of == r.frames && r.frames - seen == 1;
+  return r;
 }
 
 void note_shown(VirtualLive& live, bool shown) {

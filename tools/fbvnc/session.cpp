@@ -143,13 +143,10 @@ class Session {
   void show_file(LiveFile& file) {
     const fbrt::fbdev::VirtualLive* live = file.live();
     if (!live) return;
-    const std::uint32_t before = live->frames.load(std::memory_order_acquire);
+    const fbrt::fbdev::FrameRows since = fbrt::fbdev::rows_since(*live, seen_);
     const bool shown = live->shown.load(std::memory_order_relaxed) == 1;
-    std::uint32_t top = live->top.load(std::memory_order_relaxed);
-    std::uint32_t bottom = live->bottom.load(std::memory_order_relaxed);
-    const std::uint32_t after = live->frames.load(std::memory_order_acquire);
-    const bool one_frame = before == after && after - seen_ == 1;
-    seen_ = after;
+    seen_ = since.frames;
+    std::uint32_t top = since.top, bottom = since.bottom;
     if (!shown) {
       if (picture_) {
         picture_ = false;
@@ -164,7 +161,7 @@ class Session {
       return;
     // Only the rows the frame changed, unless frames were missed or the
     // console was shown until now.
-    if (!picture_ || !one_frame || bottom > h.var.yres || top > bottom) {
+    if (!picture_ || !since.one_frame || bottom > h.var.yres || top > bottom) {
       top = 0;
       bottom = h.var.yres;
     }

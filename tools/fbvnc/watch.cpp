@@ -115,16 +115,13 @@ class Watch {
     std::string why;
     if (!live || !file.header(h, why)) return say(why.empty() ? "waiting for it" : why);
     say("");
-    const std::uint32_t before = live->frames.load(std::memory_order_acquire);
-    std::uint32_t top = live->top.load(std::memory_order_relaxed);
-    std::uint32_t bottom = live->bottom.load(std::memory_order_relaxed);
-    const std::uint32_t after = live->frames.load(std::memory_order_acquire);
     // One frame since the last look: its rows. Otherwise (frames missed,
     // or none, as with a program drawing into the file itself) all of them.
-    const bool one_frame = before == after && after - seen_ == 1;
-    seen_ = after;
+    const fbrt::fbdev::FrameRows since = fbrt::fbdev::rows_since(*live, seen_);
+    seen_ = since.frames;
+    std::uint32_t top = since.top, bottom = since.bottom;
     fit(h.var.xres, h.var.yres);
-    if (!one_frame || bottom > h.var.yres || top > bottom) {
+    if (!since.one_frame || bottom > h.var.yres || top > bottom) {
       top = 0;
       bottom = h.var.yres;
     }
