@@ -254,13 +254,17 @@ TEST(Fbvnc, WatchServesAFileViewOnly) {
   Served s({"--watch", screen.fb()});
   VncClient c(s.port());
   ASSERT_TRUE(c.connected());
-  clock.type("0\r");
+  // At 640x480 each pass stores every pixel of the face as it stands, so
+  // between two seconds the picture holds still. (At 320x200 a pass stores
+  // most pixels several times; a build slow enough, as under a sanitizer,
+  // has the display catch those stores on every frame.)
+  clock.type("1\r");
   ASSERT_TRUE(eventually([&] {
     fbrt::fbdev::VirtualHeader h;
     return screen.header(h) && c.picture().width == 800;
   }));
   // The seconds change the face; each picture the client shows is one the
-  // file showed: at some moment both agree.
+  // file showed: within a second both agree.
   EXPECT_TRUE(eventually([&] {
     return fbrt::test::difference(screen.shot(), c.picture()).empty();
   })) << fbrt::test::difference(screen.shot(), c.picture());
