@@ -49,7 +49,10 @@ TEST(Browser, ThePageShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   if (chromium.empty()) GTEST_SKIP() << "no chromium (Debian package chromium)";
   if (access("/usr/share/novnc/vnc.html", R_OK) != 0)
     GTEST_SKIP() << "no noVNC (Debian package novnc)";
-  fbrt::test::Served s({"--web", "0", "--", fbrt::test::built("app/clock/tubeclock")});
+  std::vector<std::string> args = fbrt::test::still_clock();
+  if (args.empty()) GTEST_SKIP() << "no libfaketime (Debian package faketime; scripts/setup test)";
+  args.insert(args.begin(), {"--web", "0", "--"});
+  fbrt::test::Served s(args);
   ASSERT_NE(s.web_port(), 0) << s.process().errors();
   fbrt::test::DevTools browser(chromium);
   ASSERT_TRUE(browser.started());

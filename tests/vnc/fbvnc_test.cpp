@@ -246,28 +246,29 @@ TEST(Fbvnc, OnlyThisMachineMayConnectWithoutAPassword) {
 }
 
 TEST(Fbvnc, WatchServesAFileViewOnly) {
+  const std::vector<std::string> still = fbrt::test::still_clock();
+  if (still.empty()) GTEST_SKIP() << "no libfaketime (Debian package faketime; scripts/setup test)";
   fbrt::test::ScreenFiles screen("fbvnc-watch");
   fbrt::test::PtyProcess clock(
-      {fbrt::test::built("app/clock/tubeclock")},
-      {screen.env(), "FBRT_VIRTUAL_KMS=1", "FBRT_VIRTUAL_MODE=800x600x32"});
+      still, {screen.env(), "FBRT_VIRTUAL_KMS=1", "FBRT_VIRTUAL_MODE=800x600x32"});
   ASSERT_TRUE(clock.wait_reading());
   Served s({"--watch", screen.fb()});
   VncClient c(s.port());
   ASSERT_TRUE(c.connected());
   // At 640x480 each pass stores every pixel of the face as it stands, so
-  // between two seconds the picture holds still. (At 320x200 a pass stores
-  // most pixels several times; a build slow enough, as under a sanitizer,
-  // has the display catch those stores on every frame.)
+  // the picture of a clock whose time stands still holds still. (At 320x200
+  // a pass stores most pixels several times; a build slow enough, as under
+  // a sanitizer, has the display catch those stores on every frame.)
   clock.type("1\r");
   ASSERT_TRUE(eventually([&] {
     fbrt::fbdev::VirtualHeader h;
     return screen.header(h) && c.picture().width == 800;
   }));
-  // The seconds change the face; each picture the client shows is one the
-  // file showed: within a second both agree.
-  EXPECT_TRUE(eventually([&] {
-    return fbrt::test::difference(screen.shot(), c.picture()).empty();
-  })) << fbrt::test::difference(screen.shot(), c.picture());
+  // The client comes to show what the file shows, however slowly the
+  // picture makes its way on a loaded machine.
+  EXPECT_TRUE(eventually([&] { return fbrt::test::difference(screen.shot(), c.picture()).empty(); },
+                         std::chrono::seconds(60)))
+      << fbrt::test::difference(screen.shot(), c.picture());
   clock.type("q");
   clock.wait();
   EXPECT_EQ(clock.exit_code(), 104);

@@ -1,5 +1,6 @@
 #include "vnc/served.h"
 
+#include <glob.h>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -116,6 +117,23 @@ std::string on_path(const std::string& name) {
   return "";
 }
 
+std::vector<std::string> still_clock() {
+  glob_t found{};
+  const bool there = glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0;
+  const std::string library = there ? found.gl_pathv[0] : "";
+  globfree(&found);
+  if (library.empty()) return {};
+  // AddressSanitizer wants its library first, before any preloaded one.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = asan && *asan ? std::string(asan) + ":" : "";
+  return {"/usr/bin/env",
+          "LD_PRELOAD=" + library,
+          "FAKETIME=2024-12-31 23:59:57",
+          "FAKETIME_DONT_FAKE_MONOTONIC=1",
+          "ASAN_OPTIONS=" + asan_options + "verify_asan_link_order=0",
+          built("app/clock/tubeclock")};
+}
+
 std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   PtyProcess p(argv, env);
   p.wait();
@@ -143,7 +161,9 @@ Image fbshot(const std::string& fb) {
         got = shown();
         return (why = difference(face, got)).empty();
       },
-      std::chrono::seconds(30));
+      // Long enough for a loaded machine running a sanitizer's build: the
+      // face stands still, so only a failure waits this long.
+      std::chrono::seconds(60));
   if (same) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << why;
 }

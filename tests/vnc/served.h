@@ -49,12 +49,18 @@ namespace fbrt::test {
 std::string on_path(const std::string& name);
 // Runs a program to its end and returns what it wrote on its terminal.
 std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+// What follows "--" for tubeclock with its time of day held at one moment,
+// so that its face stands still however long a picture takes to reach a
+// client: libfaketime loaded through env(1), which starts it in its own
+// place (fbvnc's pid for its program stays the clock's), and only into
+// the clock, since fbvnc's own timing needs the time to run. The window's
+// name is "fbvnc: env". Empty when libfaketime is not installed.
+std::vector<std::string> still_clock();
 // fbshot's picture of the framebuffer file `fb`; empty when it failed.
 Image fbshot(const std::string& fb);
 // Takes fbshot's picture of `fb` and `shown()` (what a client shows) until
-// both are of the same moment of a face, a picture that is not black at its
-// centre (the clock's seconds change it), within a bound; the last two go
-// to `face` and `got`.
+// both are of the same face, a picture that is not black at its centre,
+// within a bound; the last two go to `face` and `got`.
 ::testing::AssertionResult shows_face(const std::string& fb, const std::function<Image()>& shown,
                                       Image& face, Image& got);
 // With FBRT_VNC_SHOTS set, writes `image` there as NAME.png, for people to

@@ -29,7 +29,10 @@ TEST(Viewer, TigerVncShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   ASSERT_TRUE(x.connected()) << "Xvfb did not start";
   const fbrt::test::TempDir home;
   const std::vector<std::string> env{"DISPLAY=" + x.name(), "HOME=" + home.path()};
-  fbrt::test::Served s({"--", fbrt::test::built("app/clock/tubeclock")});
+  std::vector<std::string> args = fbrt::test::still_clock();
+  if (args.empty()) GTEST_SKIP() << "no libfaketime (Debian package faketime; scripts/setup test)";
+  args.insert(args.begin(), "--");
+  fbrt::test::Served s(args);
   ASSERT_NE(s.port(), 0) << s.process().errors();
   // Lossless encodings, as the picture is compared.
   fbrt::test::PtyProcess shown(
@@ -38,7 +41,7 @@ TEST(Viewer, TigerVncShowsTheClockAsFbshotDoesAndTypesIntoIt) {
       env);
   std::string window;
   ASSERT_TRUE(eventually([&] {
-    window = fbrt::test::output_of({xdotool, "search", "--name", "^fbvnc: tubeclock"}, env);
+    window = fbrt::test::output_of({xdotool, "search", "--name", "^fbvnc: env"}, env);
     window = window.substr(0, window.find_first_of("\r\n"));
     return !window.empty();
   })) << shown.output();
@@ -46,8 +49,8 @@ TEST(Viewer, TigerVncShowsTheClockAsFbshotDoesAndTypesIntoIt) {
   ASSERT_TRUE(eventually([&] { return fbrt::test::program_reading(s.process().pid()); }));
   fbrt::test::output_of({xdotool, "windowfocus", "--sync", window}, env);
   fbrt::test::output_of({xdotool, "key", "1", "Return"}, env);
-  // The face changes every second: the two pictures are taken until one
-  // pair is of the same moment.
+  // The face stands still: the two pictures are taken until the viewer
+  // shows it.
   const std::string dump = home / "window.xwd";
   Image face, window_picture;
   const ::testing::AssertionResult same = fbrt::test::shows_face(

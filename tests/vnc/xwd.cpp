@@ -60,20 +60,23 @@ bool read_xwd(const std::string& path, Image& image) {
   image.width = h[pixmap_width];
   image.height = h[pixmap_height];
   image.rgb.resize(std::size_t{image.width} * image.height * 3);
-  for (std::uint32_t y = 0; y < image.height; ++y)
-    for (std::uint32_t x = 0; x < image.width; ++x) {
-      const std::size_t at = pixels + std::size_t{y} * h[bytes_per_line] + x * bytes;
+  // Through plain pointers: the sanitizers' builds are unoptimised, and a
+  // call for every byte made a window's picture take seconds there.
+  const auto* const data = reinterpret_cast<const unsigned char*>(s.data());
+  std::uint8_t* out = image.rgb.data();
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    const unsigned char* at = data + pixels + std::size_t{y} * h[bytes_per_line];
+    for (std::uint32_t x = 0; x < image.width; ++x, at += bytes, out += 3) {
       std::uint32_t v = 0;
       // byte_order 0 is the least significant byte first.
-      for (std::size_t i = 0; i < bytes; ++i) {
-        const std::uint32_t b = static_cast<unsigned char>(s[at + i]);
-        v |= h[byte_order] == 0 ? b << (8 * i) : b << (8 * (bytes - 1 - i));
-      }
-      std::uint8_t* out = &image.rgb[(std::size_t{y} * image.width + x) * 3];
+      for (std::size_t i = 0; i < bytes; ++i)
+        v |= h[byte_order] == 0 ? std::uint32_t{at[i]} << (8 * i)
+                                : std::uint32_t{at[i]} << (8 * (bytes - 1 - i));
       out[0] = component(v, h[red_mask]);
       out[1] = component(v, h[green_mask]);
       out[2] = component(v, h[blue_mask]);
     }
+  }
   return true;
 }
 
