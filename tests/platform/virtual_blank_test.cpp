@@ -19,11 +19,13 @@
 #include "platform/ticks.h"
 #include "support/children.h"
 #include "support/files.h"
+#include "support/virtualfb.h"
 
 namespace {
 
 using namespace fbrt::fbdev;
 
+using fbrt::test::configure_virtual_with;
 using fbrt::ticks::next_tick;
 using fbrt::ticks::now_ns;
 
@@ -84,11 +86,7 @@ TEST(VirtualBlank, TheSetting) {
 class VirtualBlankDevice : public testing::Test {
  protected:
   void make(const char* hz) {
-    for (const char* name : {"FBRT_VIRTUAL_MODE", "FBRT_VIRTUAL_REFUSE", "FBRT_VIRTUAL_KMS"})
-      unsetenv(name);
-    setenv("FBRT_VIRTUAL_HZ", hz, 1);
-    configure_virtual();
-    unsetenv("FBRT_VIRTUAL_HZ");
+    configure_virtual_with("FBRT_VIRTUAL_HZ", hz);
     std::snprintf(where_.path, sizeof where_.path, "%s", (dir_ / "fb").c_str());
     fd_ = virtual_ops.open(where_);
     ASSERT_GE(fd_, 0);
@@ -107,9 +105,7 @@ class VirtualBlankDevice : public testing::Test {
 TEST_F(VirtualBlankDevice, ANewFileKeepsItsRateAndAnExistingOneTheRateItHas) {
   make("20");
   EXPECT_EQ(header_.refresh_hz, 20u);
-  setenv("FBRT_VIRTUAL_HZ", "100", 1);
-  configure_virtual();
-  unsetenv("FBRT_VIRTUAL_HZ");
+  configure_virtual_with("FBRT_VIRTUAL_HZ", "100");
   const int fd = virtual_ops.open(where_);
   ASSERT_GE(fd, 0);
   VirtualHeader h;

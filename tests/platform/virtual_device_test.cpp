@@ -16,10 +16,14 @@
 #include "platform/framebuffer.h"
 #include "platform/framebuffer_virtual.h"
 #include "support/children.h"
+#include "support/files.h"
+#include "support/virtualfb.h"
 
 namespace {
 
+using fbrt::test::configure_virtual_with;
 using fbrt::test::in_child;
+using fbrt::test::size_of;
 
 using namespace fbrt::fbdev;
 
@@ -37,17 +41,10 @@ bool lock_header_for_reading(int fd) {
   return fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-off_t size_of(const char* path) {
-  struct stat st {};
-  return stat(path, &st) == 0 ? st.st_size : -1;
-}
-
 class VirtualDevice : public testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("FBRT_VIRTUAL_MODE");
-    unsetenv("FBRT_VIRTUAL_REFUSE");
-    configure_virtual();
+    configure_virtual_with();
     std::snprintf(where_.path, sizeof where_.path, "%s/vdev-%d", testing::TempDir().c_str(),
                   getpid());
     unlink(where_.path);
@@ -286,12 +283,10 @@ TEST_F(VirtualDevice, ALockHeldElsewhereNeverHoldsUpACompleteDevice) {
 }
 
 TEST_F(VirtualDevice, TheRefuseSettingRefusesEveryGeometry) {
-  setenv("FBRT_VIRTUAL_REFUSE", "1", 1);
-  configure_virtual();
+  configure_virtual_with("FBRT_VIRTUAL_REFUSE", "1");
   fb_var_screeninfo v = var();
   EXPECT_EQ(virtual_ops.put_var(fd_, v), -1);
-  unsetenv("FBRT_VIRTUAL_REFUSE");
-  configure_virtual();
+  configure_virtual_with();
   EXPECT_EQ(virtual_ops.put_var(fd_, v), 0);
 }
 

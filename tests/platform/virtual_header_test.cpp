@@ -24,10 +24,13 @@
 #include "platform/framebuffer_virtual.h"
 #include "support/children.h"
 #include "support/files.h"
+#include "support/virtualfb.h"
 
 namespace {
 
+using fbrt::test::configure_virtual_with;
 using fbrt::test::in_child;
+using fbrt::test::size_of;
 
 using namespace fbrt::fbdev;
 
@@ -35,17 +38,10 @@ using namespace fbrt::fbdev;
 constexpr std::uint32_t kMemoryBytes = 1280 * 720 * 2 * 2;
 constexpr off_t kFileBytes = off_t{kVirtualHeaderBytes} + kMemoryBytes;
 
-off_t size_of(const char* path) {
-  struct stat st {};
-  return stat(path, &st) == 0 ? st.st_size : -1;
-}
-
 class VirtualHeaderTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"FBRT_VIRTUAL_MODE", "FBRT_VIRTUAL_REFUSE", "FBRT_VIRTUAL_KMS"})
-      unsetenv(name);
-    configure_virtual();
+    configure_virtual_with();
     std::snprintf(where_.path, sizeof where_.path, "%s", (dir_ / "fb").c_str());
     fd_ = virtual_ops.open(where_);
     ASSERT_GE(fd_, 0);
@@ -160,9 +156,7 @@ TEST_F(VirtualHeaderTest, RequestsWhoseSizesWrapAreRefusedAndPagesStayInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.kms) setenv("FBRT_VIRTUAL_KMS", "1", 1);
-    configure_virtual();
-    unsetenv("FBRT_VIRTUAL_KMS");
+    configure_virtual_with(c.kms ? "FBRT_VIRTUAL_KMS" : nullptr, "1");
     write_header(made_);
     fb_var_screeninfo v = made_.var;
     v.xres = c.xres;

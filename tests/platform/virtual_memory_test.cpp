@@ -19,27 +19,21 @@
 #include "platform/framebuffer_virtual.h"
 #include "support/children.h"
 #include "support/files.h"
+#include "support/virtualfb.h"
 
 namespace {
 
+using fbrt::test::configure_virtual_with;
+using fbrt::test::size_of;
 using namespace fbrt::fbdev;
 using fbrt::test::in_child;
-
-off_t size_of(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
 
 // A new device in a folder of the test's own, at the start-up geometry
 // `mode` (FBRT_VIRTUAL_MODE).
 class VirtualMemory : public testing::Test {
  protected:
   void open_new(const char* mode) {
-    for (const char* name : {"FBRT_VIRTUAL_REFUSE", "FBRT_VIRTUAL_KMS", "FBRT_VIRTUAL_HZ"})
-      unsetenv(name);
-    setenv("FBRT_VIRTUAL_MODE", mode, 1);
-    configure_virtual();
-    unsetenv("FBRT_VIRTUAL_MODE");
+    configure_virtual_with("FBRT_VIRTUAL_MODE", mode);
     std::snprintf(where_.path, sizeof where_.path, "%s", path().c_str());
     fd_ = virtual_ops.open(where_);
     ASSERT_GE(fd_, 0) << std::strerror(errno);
@@ -228,8 +222,7 @@ TEST(VirtualGrowth, OnAFullFilesystemALargerModeIsRefusedAndTheFileKept) {
     if (!fbrt::test::mount_small_filesystem(dir.path(), "1m")) return kCannotMount;
     Location where;
     std::snprintf(where.path, sizeof where.path, "%s/fb", dir.path().c_str());
-    setenv("FBRT_VIRTUAL_MODE", "640x480x8", 1);
-    configure_virtual();
+    configure_virtual_with("FBRT_VIRTUAL_MODE", "640x480x8");
     const int fd = virtual_ops.open(where);
     if (fd < 0) return 1;
     struct stat before {};

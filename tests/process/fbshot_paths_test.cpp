@@ -23,13 +23,9 @@ namespace {
 
 using fbrt::test::Finished;
 using fbrt::test::PtyProcess;
+using fbrt::test::size_of;
 
 constexpr uid_t kOther = 65534;
-
-off_t size_of(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
 
 class FbshotPaths : public testing::Test {
  protected:

@@ -16,14 +16,10 @@
 namespace {
 
 using fbrt::test::PtyProcess;
+using fbrt::test::size_of;
 
 // A new file holds two pages of its start-up geometry, 1280x720x16.
 constexpr off_t kDeviceBytes = off_t{fbrt::fbdev::kVirtualHeaderBytes} + 1280 * 720 * 2 * 2;
-
-off_t size_of(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
 
 TEST(Limits, AFileSizeLimitRefusesANewVirtualFramebufferAndTheProgramGoesOn) {
   struct Case {

@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "presenter_probe.h"
+#include "support/files.h"
 #include "support/pty.h"
 #include "support/screen_files.h"
 
 namespace {
 
 using fbrt::test::PtyProcess;
-
-off_t size_of(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
+using fbrt::test::size_of;
 
 TEST(VfbCut, TheLineIsWrittenAndTheFileLeftAsItWasCut) {
   struct Case {

@@ -3,6 +3,8 @@
 // takes one of these (under $TMPDIR, else /tmp).
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace fbrt::test {
@@ -24,5 +26,8 @@ class TempDir {
 
 void put(const std::string& path, const std::string& bytes);
 std::string contents(const std::string& path);
+// The size of what lies at `path` (a link's own, a link is not followed);
+// -1 when nothing does.
+off_t size_of(const std::string& path);
 
 }  // namespace fbrt::test

@@ -23,7 +23,17 @@ void set_or_unset(const char* name, const char* value) {
     unsetenv(name);
 }
 
+constexpr const char* kVirtualSettings[] = {"FBRT_VIRTUAL_MODE", "FBRT_VIRTUAL_REFUSE",
+                                            "FBRT_VIRTUAL_KMS", "FBRT_VIRTUAL_HZ"};
+
 }  // namespace
+
+void configure_virtual_with(const char* name, const char* value) {
+  for (const char* setting : kVirtualSettings) unsetenv(setting);
+  if (name) setenv(name, value, 1);
+  fbdev::configure_virtual();
+  if (name) unsetenv(name);
+}
 
 VirtualFb::VirtualFb(VirtualFbOptions options) : path_(dir_ / "fb") {
   setenv("FRAMEBUFFER", path_.c_str(), 1);

@@ -12,6 +12,11 @@
 
 namespace fbrt::test {
 
+// The virtual device's settings read again, as at a process's start, with
+// the setting `name` at `value` and the other FBRT_VIRTUAL_* settings unset
+// (all of them without a name); none is left in the environment after.
+void configure_virtual_with(const char* name = nullptr, const char* value = nullptr);
+
 struct VirtualFbOptions {
   const char* mode = nullptr;  // FBRT_VIRTUAL_MODE, e.g. "640x480x16"
   bool refuse = false;         // FBRT_VIRTUAL_REFUSE=1
