@@ -83,6 +83,22 @@ struct Result {
   int missed = 0;
 };
 
+// The presenter thread `task` over `seconds` of a picture left alone.
+struct StillCost {
+  double wall_s = 0, ms_per_s = 0, wakeups_per_s = 0;
+};
+StillCost still_cost(const std::string& task, double seconds) {
+  const Sched s0 = sched(task);
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const Sched s1 = sched(task);
+  StillCost c;
+  c.wall_s = std::chrono::duration<double>(Clock::now() - t0).count();
+  c.ms_per_s = static_cast<double>(s1.run_ns - s0.run_ns) / 1e6 / c.wall_s;
+  c.wakeups_per_s = static_cast<double>(s1.slices - s0.slices) / c.wall_s;
+  return c;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -137,14 +153,9 @@ int main(int argc, char** argv) {
   const std::string task = presenter_task(pid);
   if (task.empty()) return fail("no presenter thread: the mode was not emulated");
   std::this_thread::sleep_for(1s);
-  const Sched s0 = sched(task);
-  const auto t0 = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(still_s));
-  const Sched s1 = sched(task);
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("still picture over %.1f s: presenter %.3f ms/s, %.1f wake-ups/s\n", wall,
-              static_cast<double>(s1.run_ns - s0.run_ns) / 1e6 / wall,
-              static_cast<double>(s1.slices - s0.slices) / wall);
+  const StillCost still = still_cost(task, still_s);
+  std::printf("still picture over %.1f s: presenter %.3f ms/s, %.1f wake-ups/s\n", still.wall_s,
+              still.ms_per_s, still.wakeups_per_s);
 
   struct Change {
     Kind kind;
@@ -204,11 +215,7 @@ int main(int argc, char** argv) {
   // The last change was a store through fbrt::ptr: 2 s after it the
   // presenter is back to a still picture's cost.
   std::this_thread::sleep_for(2s);
-  const Sched a0 = sched(task);
-  const auto u0 = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(still_s));
-  const Sched a1 = sched(task);
-  const double after_wall = std::chrono::duration<double>(Clock::now() - u0).count();
+  const StillCost after = still_cost(task, still_s);
   if (write(master, "q", 1) != 1) return fail("cannot type");
   int status = 0;
   waitpid(pid, &status, 0);
@@ -219,8 +226,7 @@ int main(int argc, char** argv) {
   std::printf(
       "2 s after the last store through fbrt::ptr, over %.1f s: presenter %.3f ms/s, %.1f "
       "wake-ups/s\n",
-      after_wall, static_cast<double>(a1.run_ns - a0.run_ns) / 1e6 / after_wall,
-      static_cast<double>(a1.slices - a0.slices) / after_wall);
+      after.wall_s, after.ms_per_s, after.wakeups_per_s);
   std::printf(
       "change drawn into a still picture     median ms  worst ms  (of %d; a frame is "
       "16.7 ms)\n",
