@@ -89,17 +89,6 @@ bool read_device(int fd, Snapshot& shot, Memory& memory, std::string& error) {
   return true;
 }
 
-// A colour component of `length` bits at `offset`, widened to 8 bits; none
-// for a field that does not fit a pixel of `pixel_bits`.
-std::uint8_t widen(std::uint32_t pixel, const fb_bitfield& f, std::uint32_t pixel_bits) {
-  if (f.length == 0 || !field_fits(f, pixel_bits)) return 0;
-  const std::uint32_t length = f.length > 8 ? 8 : f.length;
-  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
-  std::uint32_t out = 0, bits = 0;
-  for (; bits < 8; bits += length) out = (out << length) | v;
-  return static_cast<std::uint8_t>(out >> (bits - 8));
-}
-
 // The shown page must lie inside the memory: every row inside a line, every
 // line inside the memory, in sums that cannot wrap. Where it starts goes to
 // `begin`.
@@ -390,6 +379,9 @@ void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
   const CheckedSize bytes = CheckedSize{v.xres} * v.yres * 3;
   if (!bytes.fits_in(SIZE_MAX)) throw std::bad_alloc();
   rgb.resize(static_cast<std::size_t>(*bytes.value()));
+  const fb_bitfield red = fitted_field(v.red, v.bits_per_pixel),
+                    green = fitted_field(v.green, v.bits_per_pixel),
+                    blue = fitted_field(v.blue, v.bits_per_pixel);
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, s.pixels.data() + i * bpp, bpp);
@@ -400,9 +392,9 @@ void to_rgb(const Snapshot& s, std::vector<std::uint8_t>& rgb) {
       out[1] = static_cast<std::uint8_t>(s.green[index] >> 8);
       out[2] = static_cast<std::uint8_t>(s.blue[index] >> 8);
     } else {
-      out[0] = widen(pixel, v.red, v.bits_per_pixel);
-      out[1] = widen(pixel, v.green, v.bits_per_pixel);
-      out[2] = widen(pixel, v.blue, v.bits_per_pixel);
+      out[0] = widen_field(pixel, red);
+      out[1] = widen_field(pixel, green);
+      out[2] = widen_field(pixel, blue);
     }
   }
 }

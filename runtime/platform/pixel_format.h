@@ -54,6 +54,24 @@ inline bool field_fits(const fb_bitfield& f, std::uint32_t bits) {
   return f.length == 0 || (f.offset < bits && f.length <= bits - f.offset);
 }
 
+// `f` where it fits a pixel of `bits` bits, else a field of no bits: what a
+// picture's reader takes a pixel's component from.
+inline fb_bitfield fitted_field(const fb_bitfield& f, std::uint32_t bits) {
+  return field_fits(f, bits) ? f : fb_bitfield{};
+}
+
+// The component of a fitted field in `pixel`, widened to 8 bits by
+// repeating its top bits below it (31 of 5 bits becomes 255); 0 for a field
+// of no bits.
+inline std::uint8_t widen_field(std::uint32_t pixel, const fb_bitfield& f) {
+  if (f.length == 0) return 0;
+  const std::uint32_t length = f.length > 8 ? 8 : f.length;
+  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
+  std::uint32_t out = 0, bits = 0;
+  for (; bits < 8; bits += length) out = (out << length) | v;
+  return static_cast<std::uint8_t>(out >> (bits - 8));
+}
+
 // The format the library draws in at `bits` bits per pixel (8, 16 or 32).
 inline const PixelFormat& drawn_format(std::uint32_t bits) {
   return bits == 8 ? kIndexed8 : bits == 16 ? kRgb565 : kXrgb8888;

@@ -9,18 +9,6 @@ namespace fbvnc {
 
 namespace {
 
-// A component of `length` bits at `offset`, widened to 8 bits by repeating
-// its top bits below it (31 of 5 bits becomes 255), as fbshot does; none
-// for a field that does not fit the pixel, which would shift past it.
-std::uint32_t widen(std::uint32_t pixel, const fb_bitfield& f, std::uint32_t pixel_bits) {
-  if (f.length == 0 || !fbrt::field_fits(f, pixel_bits)) return 0;
-  const std::uint32_t length = std::min<std::uint32_t>(f.length, 8);
-  const std::uint32_t v = (pixel >> (f.offset + f.length - length)) & ((1u << length) - 1);
-  std::uint32_t out = 0, bits = 0;
-  for (; bits < 8; bits += length) out = (out << length) | v;
-  return out >> (bits - 8);
-}
-
 bool is_xrgb(const fb_var_screeninfo& v) {
   return v.bits_per_pixel == 32 && v.red.offset == 16 && v.red.length == 8 && v.green.offset == 8 &&
          v.green.length == 8 && v.blue.offset == 0 && v.blue.length == 8;
@@ -47,12 +35,17 @@ void convert_row(const std::uint8_t* row, const fb_var_screeninfo& var, const Co
     return;
   }
   const std::uint32_t bytes = (var.bits_per_pixel + 7) / 8;
+  // Components as fbshot takes them: a field that does not fit the pixel,
+  // which would shift past it, gives nothing.
+  const std::uint32_t bits = std::min<std::uint32_t>(var.bits_per_pixel, 32);
+  const fb_bitfield red = fbrt::fitted_field(var.red, bits),
+                    green = fbrt::fitted_field(var.green, bits),
+                    blue = fbrt::fitted_field(var.blue, bits);
   for (std::uint32_t x = 0; x < width; ++x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + std::size_t{x} * bytes, std::min<std::uint32_t>(bytes, 4));
-    const std::uint32_t bits = std::min<std::uint32_t>(var.bits_per_pixel, 32);
-    out[x] = widen(pixel, var.red, bits) << 16 | widen(pixel, var.green, bits) << 8 |
-             widen(pixel, var.blue, bits);
+    out[x] = std::uint32_t{fbrt::widen_field(pixel, red)} << 16 |
+             std::uint32_t{fbrt::widen_field(pixel, green)} << 8 | fbrt::widen_field(pixel, blue);
   }
 }
 
