@@ -21,7 +21,9 @@ constexpr std::int32_t kNear = 1 << 16;
 std::int32_t coordinate(Reader& in, std::uint32_t extent, bool any) {
   const std::uint8_t kind = in.u8();
   if (any && (kind & 7) == 0) return in.i32();
-  const auto e = static_cast<std::int32_t>(extent);
+  // A screen's extent is unsigned (a negative width asked for is a huge
+  // one); past INT32_MAX it is as far as any coordinate reaches.
+  const auto e = static_cast<std::int32_t>(std::min<std::uint32_t>(extent, INT32_MAX - 3));
   return (kind & 1) ? in.in(-kNear, kNear) : in.in(-3, e + 3);
 }
 

@@ -53,7 +53,7 @@ class Reader {
     return v;
   }
   std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  // A value in [lo, hi].
+  // A value in [lo, hi], which must not be empty (lo <= hi).
   std::int32_t in(std::int32_t lo, std::int32_t hi) {
     const auto span = static_cast<std::uint64_t>(std::int64_t{hi} - lo + 1);
     return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(u32() % span));
